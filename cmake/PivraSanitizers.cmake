@@ -1,0 +1,5 @@
+if(PIVRA_SANITIZE)
+  set(_pivra_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${_pivra_san})
+  add_link_options(${_pivra_san})
+endif()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/ikpivranetwork.h"
+
+#include <QObject>
+
+class QNetworkAccessManager;
+
+// The network service: requests go out for real through Qt Network and are recorded.
+class StubNetWork : public QObject, public IKPivraNetWork
+{
+    Q_OBJECT
+public:
+    StubNetWork();
+
+    void request(const QUrl& url, const QVariantMap& args, int method, ReplyCallback onReply, FailCallback onFail,
+                 int timeoutMs, int retry, int priority) override;
+    void uploadObject(const QByteArray& bytes, const QString& bucket, const QString& objectFolder,
+                      UploadedCallback onUploaded, FailCallback onFail, int timeoutMs, const QString& fileSuffix,
+                      const QString& contentType) override;
+    void loadPlugin(const QString& name, PluginFinishedCallback onFinished, PluginProgressCallback onProgress) override;
+    QString openEventStream(const QUrl& url, const QVariantMap& args, int method, StreamCallback onOpen,
+                            StreamCallback onClosed, StreamCallback onFailed, int retry, int timeoutMs, int flags,
+                            int priority) override;
+    void readEventStream(const QString& sessionId, EventsCallback onEvents) override;
+    void closeEventStream(const QString& sessionId) override;
+
+private:
+    QNetworkAccessManager* m_network;
+};

@@ -1,0 +1,70 @@
+#include "stubcorelite.h"
+
+#include "control/kpivracorelitecontrol.h"
+#include "stubhandler.h"
+
+void StubThemeStyleHelper::initThemeStyle(const QString& moduleName, const QString& skinConfigPath)
+{
+    control::recordThemeStyleInit(moduleName, skinConfigPath);
+}
+
+QJsonObject StubCoreLite::fpcCombConfig(int)
+{
+    return QJsonObject();
+}
+
+bool StubCoreLite::watchFpcCombConfig(int, QObject*, const char*)
+{
+    return false;
+}
+
+bool StubCoreLite::isFpcCombConfigReady()
+{
+    return true;
+}
+
+void StubCoreLite::openUnifyPayDialog(const QString&, const QString&, QWidget*, QObject*, const QVariantMap&)
+{
+}
+
+KxWebViewJSApiHandler* StubCoreLite::createHandler(const QString& name, QObject* parent, KxWebViewAsynJSObject* jsApi)
+{
+    control::recordCreatedHandler(name);
+    if (control::isHandlerRefused(name))
+        return nullptr;
+    return new StubHandler(name, parent, jsApi);
+}
+
+IKPivraAccount* StubCoreLite::account()
+{
+    return control::accountState().available ? accountObject() : nullptr;
+}
+
+QDialog* StubCoreLite::createFontLicenseDialog(QWidget*, const QString&)
+{
+    return nullptr;
+}
+
+IKPivraResourceHandler* StubCoreLite::resourceHandler(const QString&)
+{
+    return nullptr;
+}
+
+IKPivraShellThemeStyleHelper* StubCoreLite::shellThemeStyleHelper()
+{
+    return control::themeHelperAvailable() ? themeObject() : nullptr;
+}
+
+StubAccount* StubCoreLite::accountObject()
+{
+    if (!m_account)
+        m_account = new StubAccount;
+    return m_account;
+}
+
+StubThemeStyleHelper* StubCoreLite::themeObject()
+{
+    if (!m_theme)
+        m_theme = new StubThemeStyleHelper;
+    return m_theme;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "qlolite/kxwebviewasynjsobject.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QVariant>
+#include <QVariantMap>
+
+class KxWebViewContainer;
+class KxWebViewJSContext;
+class QNetworkAccessManager;
+class QWidget;
+
+namespace qlolite {
+
+// Base of the store's API objects: a network access manager for page requests, answer helpers and
+// the general page methods.
+class KxCommonJsApi : public KxWebViewAsynJSObject
+{
+    Q_OBJECT
+public:
+    explicit KxCommonJsApi(KxWebViewContainer* container);
+    ~KxCommonJsApi() override;
+
+    virtual void init();
+    virtual QWidget* widgetParent() = 0;
+    virtual QWidget* createNewUrlWidget(const QString& url, const QVariantMap& args);
+    virtual QString getLocalStoragePath();
+    virtual QString getSkinConfigPath();
+    virtual void onVipInfoChange(const QVariantMap& info);
+
+    QNetworkAccessManager* networkAccessManager() const;
+
+    QVariantMap parseContextArgs(KxWebViewJSContext& ctx);
+    void setResult(KxWebViewJSContext& ctx, const QVariantMap& map);
+    void setResult(KxWebViewJSContext& ctx, const QVariant& value);
+    // JSON text of an answer: a map as an object, any other value as {"result": value}.
+    static QString formatResult(const QVariant& value);
+    static QString formatResult(const QString& key, const QVariant& value);
+    static QString errorCodeString(int code);
+    static QList<QNetworkCookie> organizeCookieData(const QVariantMap& cookies);
+    // The form-encoded body of a data map.
+    static QByteArray organizePostData(const QVariantMap& data);
+
+    QString confirmId() const;
+    // 0: every page method is open; 1: the login-related methods are refused.
+    int restrictLevel() const;
+    void setRestrictLevel(int level);
+
+public slots:
+    virtual void login(KxWebViewJSContext& ctx);
+    virtual void logout(KxWebViewJSContext& ctx);
+    virtual void checkUserLogin(KxWebViewJSContext& ctx);
+    virtual void getUserInfoCookie(KxWebViewJSContext& ctx);
+    virtual void getUserLoginInfo(KxWebViewJSContext& ctx);
+    virtual void httpGet(KxWebViewJSContext& ctx);
+    virtual void httpPost(KxWebViewJSContext& ctx);
+    virtual void navigateOnNewWidget(KxWebViewJSContext& ctx);
+    virtual void openPivraUnifyPayDlg(KxWebViewJSContext& ctx);
+
+protected:
+    void setNotSupported(KxWebViewJSContext& ctx);
+
+private:
+    QNetworkAccessManager* m_network = nullptr;
+    QString m_confirmId;
+    int m_restrictLevel = 0;
+};
+
+}  // namespace qlolite

@@ -1,0 +1,166 @@
+#include "qlolite/kxwebviewasynjsobject.h"
+
+#include "qlolite/jsconstants.h"
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kxloggerlite.h"
+#include "qlolite/kxwebviewcontainer.h"
+#include "qlolite/kxwebviewjscontext.h"
+
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+const char* const kTag = "KxWebViewAsynJSObject";
+
+void setError(KxWebViewJSContext& ctx, const QString& message)
+{
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message.toStdString();
+}
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+KxWebViewAsynJSObject::KxWebViewAsynJSObject(KxWebViewContainer* container)
+    : KxWebViewJSApiHandler(container, this)
+    , m_container(container)
+{
+    if (container)
+        container->bindJsObject(this);
+}
+
+KxWebViewAsynJSObject::~KxWebViewAsynJSObject()
+{
+    if (m_container)
+        m_container->unbindJsObject(this);
+}
+
+KxWebViewContainer* KxWebViewAsynJSObject::webViewContainer() const
+{
+    return m_container.data();
+}
+
+void KxWebViewAsynJSObject::detachContainer()
+{
+    m_container = nullptr;
+}
+
+void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText)
+{
+    answerToPage(handleMethod(callText));
+}
+
+void KxWebViewAsynJSObject::fromJSAsynCallBase64(const QString& base64CallText)
+{
+    const QByteArray decoded = QByteArray::fromBase64(base64CallText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.isEmpty() && !base64CallText.isEmpty()) {
+        KxWebViewJSContext ctx;
+        setError(ctx, QStringLiteral("invalid call: not base64"));
+        answerToPage(ctx);
+        return;
+    }
+    fromJSAsynCall(QString::fromUtf8(decoded));
+}
+
+void KxWebViewAsynJSObject::queueJSAsynCall(const QString& callText)
+{
+    m_queue.enqueue(callText);
+    if (m_queue.size() == 1)
+        QTimer::singleShot(0, this, &KxWebViewAsynJSObject::processQueue);
+}
+
+void KxWebViewAsynJSObject::processQueue()
+{
+    while (!m_queue.isEmpty())
+        fromJSAsynCall(m_queue.dequeue());
+}
+
+KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText)
+{
+    KxWebViewJSContext ctx;
+    if (callText.size() > MaxCallTextLength) {
+        setError(ctx, QStringLiteral("invalid call: call too large"));
+        return ctx;
+    }
+    if (!ctx.parse(callText)) {
+        setError(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
+        return ctx;
+    }
+    const QString name = ctx.method();
+    const QPair<QString, KxWebViewJSApiHandler*> found = findHandler(name);
+    QObject* target = found.second ? static_cast<QObject*>(found.second) : this;
+    if (!doCallFunction(target, found.first, ctx))
+        setError(ctx, QStringLiteral("method not found: ") + name);
+    return ctx;
+}
+
+bool KxWebViewAsynJSObject::doCallFunction(QObject* target, const QString& method, KxWebViewJSContext& ctx)
+{
+    if (!target || !isIdentifier(method))
+        return false;
+    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
+    const QMetaObject* meta = target->metaObject();
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < 0)
+        return false;
+    const QMetaMethod slot = meta->method(index);
+    if (slot.methodType() != QMetaMethod::Slot)
+        return false;
+    return slot.invoke(target, Qt::DirectConnection, QGenericArgument("KxWebViewJSContext&", &ctx));
+}
+
+bool KxWebViewAsynJSObject::callbackToJS(const QString& name, const QString& jsonText, bool)
+{
+    if (!isValidFunctionName(name)) {
+        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        return false;
+    }
+    if (!m_container)
+        return false;
+    m_container->sendToPage({KxPageMessage::Callback, -1, name, jsonText});
+    return true;
+}
+
+bool KxWebViewAsynJSObject::callbackToJSRaw(const QString& name, const QString& text)
+{
+    if (!isValidFunctionName(name)) {
+        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        return false;
+    }
+    if (!m_container)
+        return false;
+    m_container->sendToPage({KxPageMessage::RawCallback, -1, name, text});
+    return true;
+}
+
+void KxWebViewAsynJSObject::publishResult(const KxWebViewJSContext& ctx)
+{
+    if (!m_container)
+        return;
+    const QString callback = ctx.callback();
+    if (!callback.isEmpty() && !isValidFunctionName(callback)) {
+        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
+        return;
+    }
+    m_container->sendToPage({KxPageMessage::Published, ctx.callId(), callback, ctx.resultText()});
+}
+
+void KxWebViewAsynJSObject::answerToPage(const KxWebViewJSContext& ctx)
+{
+    if (m_container)
+        m_container->sendToPage({KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText()});
+}
+
+bool KxWebViewAsynJSObject::isValidFunctionName(const QString& name)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
+    return name.size() <= 256 && re.match(name).hasMatch();
+}

@@ -1,0 +1,138 @@
+#include "qlolite/kxwebviewcontainer.h"
+
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kxheadlessbackend.h"
+#include "qlolite/kxwebviewasynjsobject.h"
+
+namespace {
+
+KxWebViewContainer::BackendFactory& backendFactory()
+{
+    static KxWebViewContainer::BackendFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void KxWebViewContainer::setBackendFactory(BackendFactory factory)
+{
+    backendFactory() = std::move(factory);
+}
+
+KxWebViewContainer::KxWebViewContainer(QWidget* parent)
+    : QWidget(parent)
+{
+    qRegisterMetaType<KxPageMessage>("KxPageMessage");
+    if (backendFactory())
+        m_backend.reset(backendFactory()(this));
+    if (!m_backend)
+        m_backend.reset(new KxHeadlessBackend);
+}
+
+KxWebViewContainer::~KxWebViewContainer()
+{
+    // The objects are children deleted later by QWidget; they must not reach this half-destroyed container.
+    for (const auto& object : m_objects) {
+        if (object)
+            object->detachContainer();
+    }
+    m_objects.clear();
+}
+
+KxWebViewBackend* KxWebViewContainer::backend() const
+{
+    return m_backend.get();
+}
+
+void KxWebViewContainer::bindJsObject(KxWebViewAsynJSObject* object)
+{
+    if (object && !m_objects.contains(object))
+        m_objects.append(object);
+}
+
+void KxWebViewContainer::unbindJsObject(KxWebViewAsynJSObject* object)
+{
+    m_objects.removeAll(object);
+}
+
+KxWebViewAsynJSObject* KxWebViewContainer::jsObject() const
+{
+    for (const auto& object : m_objects) {
+        if (object)
+            return object;
+    }
+    return nullptr;
+}
+
+void KxWebViewContainer::postFromPage(const QString& callText)
+{
+    emit pageCallReceived(callText);
+    if (KxWebViewAsynJSObject* object = jsObject())
+        object->fromJSAsynCall(callText);
+}
+
+void KxWebViewContainer::sendToPage(const KxPageMessage& message)
+{
+    m_messages.append(message);
+    emit pageMessageSent(message);
+    m_backend->sendToPage(message);
+}
+
+void KxWebViewContainer::loadURL(const QUrl& url)
+{
+    m_backend->loadUrl(url);
+}
+
+QUrl KxWebViewContainer::currentUrl() const
+{
+    return m_backend->currentUrl();
+}
+
+QWidget* KxWebViewContainer::browserWidget() const
+{
+    return m_backend->browserWidget();
+}
+
+QString KxWebViewContainer::callFromPage(const QString& method, const QString& paramsJson, const QString& callback)
+{
+    Json::Value call(Json::objectValue);
+    const qint64 id = ++m_nextTestCallId;
+    call["id"] = static_cast<Json::Int64>(id);
+    call["method"] = method.toStdString();
+    Json::Value params;
+    if (JsonHelper::parseJsonValue(paramsJson, params))
+        call["params"] = params;
+    else
+        call["params"] = paramsJson.toStdString();
+    if (!callback.isEmpty())
+        call["callback"] = callback.toStdString();
+    const int before = m_messages.size();
+    postFromPage(JsonHelper::jsonValueToString(call));
+    for (int i = before; i < m_messages.size(); ++i) {
+        if (m_messages[i].kind == KxPageMessage::Result && m_messages[i].callId == id)
+            return m_messages[i].payload;
+    }
+    return QString();
+}
+
+QList<KxPageMessage> KxWebViewContainer::pageMessages() const
+{
+    return m_messages;
+}
+
+QList<KxPageMessage> KxWebViewContainer::takePageMessages()
+{
+    QList<KxPageMessage> taken;
+    taken.swap(m_messages);
+    return taken;
+}
+
+QList<KxPageMessage> KxWebViewContainer::pageCallbacks() const
+{
+    QList<KxPageMessage> callbacks;
+    for (const KxPageMessage& m : m_messages) {
+        if (m.kind == KxPageMessage::Callback || m.kind == KxPageMessage::RawCallback)
+            callbacks.append(m);
+    }
+    return callbacks;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "qlolite/kxpagemessage.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class KxWebViewAsynJSObject;
+class KxWebViewBackend;
+
+// The web-view container: shows a page and carries calls between it and the API object bound to it.
+// Every message sent to the page is also kept, in order, for tests and the demo host to read.
+class KxWebViewContainer : public QWidget
+{
+    Q_OBJECT
+public:
+    using BackendFactory = std::function<KxWebViewBackend*(KxWebViewContainer*)>;
+
+    // The backend new containers get; headless until a browser engine installs its factory.
+    static void setBackendFactory(BackendFactory factory);
+
+    explicit KxWebViewContainer(QWidget* parent = nullptr);
+    ~KxWebViewContainer() override;
+
+    KxWebViewBackend* backend() const;
+
+    // The first bound object receives the page's calls.
+    void bindJsObject(KxWebViewAsynJSObject* object);
+    void unbindJsObject(KxWebViewAsynJSObject* object);
+    KxWebViewAsynJSObject* jsObject() const;
+
+    // A call text posted by the page.
+    void postFromPage(const QString& callText);
+    // A message for the page.
+    void sendToPage(const KxPageMessage& message);
+
+    void loadURL(const QUrl& url);
+    QUrl currentUrl() const;
+    QWidget* browserWidget() const;
+
+    // For tests: posts {"method", "params", "callback", "id"} as the page would and returns the
+    // immediate result text (empty when nothing answered).
+    QString callFromPage(const QString& method, const QString& paramsJson = QStringLiteral("{}"),
+                         const QString& callback = QString());
+    QList<KxPageMessage> pageMessages() const;
+    QList<KxPageMessage> takePageMessages();
+    // Callback and raw-callback messages only, without the immediate results.
+    QList<KxPageMessage> pageCallbacks() const;
+
+signals:
+    void pageCallReceived(const QString& callText);
+    void pageMessageSent(const KxPageMessage& message);
+
+private:
+    std::unique_ptr<KxWebViewBackend> m_backend;
+    QList<QPointer<KxWebViewAsynJSObject>> m_objects;
+    QList<KxPageMessage> m_messages;
+    qint64 m_nextTestCallId = 1000000;
+};

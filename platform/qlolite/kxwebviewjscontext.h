@@ -1,0 +1,41 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <QString>
+
+// One JavaScript call: method name, JSON arguments, the call-level "callback", and the result the
+// called slot fills key by key. The call text is {"method": ..., "params": {...}, "callback": ..., "id": n}.
+class KxWebViewJSContext
+{
+public:
+    KxWebViewJSContext();
+    KxWebViewJSContext(const QString& method, const Json::Value& params, const QString& callback = QString());
+    explicit KxWebViewJSContext(const QString& jsonText);
+
+    // Replaces this context with the parsed call; false (and errorText()) when the text is no call.
+    bool parse(const QString& jsonText);
+    bool isValid() const { return m_valid; }
+    QString errorText() const { return m_error; }
+
+    QString method() const;
+    void setMethod(const QString& method);
+    const Json::Value& params() const { return m_call["params"]; }
+    QString callback() const;
+    qint64 callId() const;
+    // A call-level key as text ("callback", "method", or any other key of the call object).
+    QString getValue(const QString& key, const QString& defaultValue) const;
+
+    Json::Value& result() { return m_result; }
+    const Json::Value& result() const { return m_result; }
+    QString resultText() const;
+
+    // The call as JSON text, enough to parse it back into a context answered later.
+    QString toJsonText() const;
+
+private:
+    Json::Value m_call;
+    Json::Value m_result;
+    bool m_valid = false;
+    QString m_error;
+};

@@ -1,0 +1,58 @@
+#include "base/kpivrabaselib.h"
+
+#include "base/ikpivrabase.h"
+#include "base/ikpivrabatchdownload.h"
+#include "base/ikpivranetwork.h"
+#include "base/ikpivrauserinfo.h"
+#include "base/kpivralibraryload.h"
+
+namespace {
+
+const QString kLibraryName = QStringLiteral("kpivrabase");
+
+EntryFunction s_batchDownloadEntry = nullptr;
+EntryFunction s_netWorkEntry = nullptr;
+EntryFunction s_userInfoEntry = nullptr;
+EntryFunction s_baseEntry = nullptr;
+
+template <typename Service>
+Service* callEntry(const char* entryName, EntryFunction* slot)
+{
+    loadPivraBaseEntry(QString::fromLatin1(entryName), slot);
+    if (!*slot)
+        return nullptr;
+    return reinterpret_cast<Service* (*)()>(*slot)();
+}
+
+}  // namespace
+
+void loadPivraBaseEntry(const QString& entryName, EntryFunction* cache)
+{
+    pivra::base::resolveLibraryEntry(kLibraryName, entryName, cache, QStringLiteral("KPivraBase"),
+                                     QStringLiteral("KPivraResBaseLib"));
+}
+
+EntryFunction* pivraNetWorkEntrySlot()
+{
+    return &s_netWorkEntry;
+}
+
+IKPivraBatchDownload* getPivraBatchDownload()
+{
+    return callEntry<IKPivraBatchDownload>("GetPivraBatchDownload", &s_batchDownloadEntry);
+}
+
+IKPivraNetWork* getPivraNetWork()
+{
+    return callEntry<IKPivraNetWork>("GetPivraNetWork", &s_netWorkEntry);
+}
+
+IKPivraUserInfo* getPivraUserInfo()
+{
+    return callEntry<IKPivraUserInfo>("GetPivraUserInfo", &s_userInfoEntry);
+}
+
+IKPivraBase* getPivraBase()
+{
+    return callEntry<IKPivraBase>("GetPivraBase", &s_baseEntry);
+}

@@ -1,0 +1,18 @@
+#include "base/kpivracorelitelib.h"
+
+#include "base/ikpivracorelite.h"
+#include "base/kpivralibraryload.h"
+
+namespace {
+EntryFunction s_coreLiteEntry = nullptr;
+}  // namespace
+
+IKPivraCoreLite* getPivraCoreLite()
+{
+    const QString tag = QStringLiteral("KPivraCoreLite");
+    pivra::base::resolveLibraryEntry(QStringLiteral("kpivracorelite"), QStringLiteral("GetIKPivraCoreLite"),
+                                     &s_coreLiteEntry, tag, tag);
+    if (!s_coreLiteEntry)
+        return nullptr;
+    return reinterpret_cast<IKPivraCoreLite* (*)()>(s_coreLiteEntry)();
+}

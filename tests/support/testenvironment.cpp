@@ -1,0 +1,116 @@
+#include "support/testenvironment.h"
+
+#include "plax/plaxdirs.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace pivratest {
+
+void prepareProcessEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+TestRoot::TestRoot()
+    : m_previous(qgetenv("PIVRA_ROOT"))
+{
+    qputenv("PIVRA_ROOT", m_dir.path().toLocal8Bit());
+    qputenv("HOME", (m_dir.path() + QStringLiteral("/home")).toLocal8Bit());
+    QDir().mkpath(m_dir.path() + QStringLiteral("/home/Desktop"));
+}
+
+TestRoot::~TestRoot()
+{
+    if (m_previous.isEmpty())
+        qunsetenv("PIVRA_ROOT");
+    else
+        qputenv("PIVRA_ROOT", m_previous);
+}
+
+QString TestRoot::path() const
+{
+    return m_dir.path();
+}
+
+namespace {
+
+QString pluginFile(const QString& moduleName)
+{
+    const QString folder = plax::pluginconfig::getPluginPath(moduleName, QString());
+    QDir().mkpath(folder);
+    return QDir(folder).absoluteFilePath(plax::getLibFileName(moduleName));
+}
+
+QString moduleNameOfVariant(const QString& variant)
+{
+    const int underscore = variant.indexOf(QLatin1Char('_'));
+    return underscore < 0 ? variant : variant.left(underscore);
+}
+
+}  // namespace
+
+bool installModule(const QString& variant)
+{
+    const QString moduleName = moduleNameOfVariant(variant);
+    const QString source = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(variant, plax::getLibFileName(moduleName));
+    if (!QFileInfo::exists(source))
+        return false;
+    const QString target = pluginFile(moduleName);
+    QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+void removeModule(const QString& moduleName)
+{
+    QFile::remove(pluginFile(moduleName));
+}
+
+void installBrokenModule(const QString& moduleName)
+{
+    QFile file(pluginFile(moduleName));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("this is not a shared library\n");
+}
+
+bool installStoreModules()
+{
+    return installModule(QStringLiteral("kpivrabase")) && installModule(QStringLiteral("kpivracorelite"))
+           && installModule(QStringLiteral("zantheril"));
+}
+
+QString artifactDir()
+{
+    const QString dir = QStringLiteral(PIVRA_TEST_ARTIFACT_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool waitFor(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace pivratest

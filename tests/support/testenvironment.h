@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace pivratest {
+
+// Sets what Qt and the browser engine need before the application object exists (offscreen
+// platform when no display is set, software rendering, the engine's sandbox off only for root).
+void prepareProcessEnvironment();
+
+// A fresh root folder for the stand-ins (PIVRA_ROOT) for the life of the object; the previous
+// root comes back afterwards.
+class TestRoot
+{
+public:
+    TestRoot();
+    ~TestRoot();
+    QString path() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// Copies a built stand-in module (variant "kpivrabase", "kpivrabase_nonetwork", "kpivracorelite",
+// "zantheril") into the plug-in folder under its library file name. False when it is missing.
+bool installModule(const QString& variant);
+// Removes a module's library file from the plug-in folder.
+void removeModule(const QString& moduleName);
+// Writes bytes that are no library under the module's library file name.
+void installBrokenModule(const QString& moduleName);
+// The three usual modules.
+bool installStoreModules();
+
+// A folder for images and files a person may look at after a test run.
+QString artifactDir();
+
+// Runs the event loop until predicate is true or timeoutMs pass; the predicate's last answer.
+bool waitFor(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+}  // namespace pivratest

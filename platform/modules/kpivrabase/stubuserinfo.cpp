@@ -1,31 +1,34 @@
 #include "stubuserinfo.h"
 
+#include "control/userinfocontrol.h"
+
 bool StubUserInfo::findModule(const QString& moduleName, KPivraUserInfoModule& record)
 {
-    if (!m_modules.contains(moduleName))
-        return false;
-    record = m_modules.value(moduleName);
-    return true;
+    for (const KPivraUserInfoModule& m : control::userInfoRegistrations()) {
+        if (m.moduleName == moduleName) {
+            record = m;
+            return true;
+        }
+    }
+    return false;
 }
 
 void StubUserInfo::registerModule(const KPivraUserInfoModule& record)
 {
-    m_modules.insert(record.moduleName, record);
+    control::recordUserInfoRegistration(record);
 }
 
 void StubUserInfo::addUserInfoListener(const QString& moduleName, IKUserInfoEvent* listener)
 {
-    m_listeners.append({moduleName, listener});
+    control::recordUserInfoListener(moduleName, listener);
 }
 
 void StubUserInfo::removeUserInfoListener(IKUserInfoEvent* listener)
 {
-    for (int i = m_listeners.size() - 1; i >= 0; --i) {
-        if (m_listeners[i].second == listener)
-            m_listeners.removeAt(i);
-    }
+    control::forgetUserInfoListener(listener);
 }
 
-void StubUserInfo::queryUserInfo(const QString&, QueryCallback, bool)
+void StubUserInfo::queryUserInfo(const QString& moduleName, QueryCallback onResult, bool forceUpdate)
 {
+    control::recordUserInfoQuery({moduleName, forceUpdate, std::move(onResult)});
 }

@@ -2,10 +2,8 @@
 
 #include "base/ikpivrauserinfo.h"
 
-#include <QList>
-#include <QMap>
-
-// The user-info service: module registrations and listeners.
+// The user-info service: registrations, listeners and queries live in control for tests to read
+// and answer.
 class StubUserInfo : public IKPivraUserInfo
 {
 public:
@@ -14,8 +12,4 @@ public:
     void addUserInfoListener(const QString& moduleName, IKUserInfoEvent* listener) override;
     void removeUserInfoListener(IKUserInfoEvent* listener) override;
     void queryUserInfo(const QString& moduleName, QueryCallback onResult, bool forceUpdate) override;
-
-private:
-    QMap<QString, KPivraUserInfoModule> m_modules;
-    QList<QPair<QString, IKUserInfoEvent*>> m_listeners;
 };

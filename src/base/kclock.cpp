@@ -1,0 +1,24 @@
+#include "base/kclock.h"
+
+#include <QDateTime>
+
+namespace {
+
+std::function<qint64()>& nowFunction()
+{
+    static std::function<qint64()> now;
+    return now;
+}
+
+}  // namespace
+
+qint64 KClock::nowMs()
+{
+    const std::function<qint64()>& now = nowFunction();
+    return now ? now() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void KClock::setNowFunctionForTesting(std::function<qint64()> now)
+{
+    nowFunction() = std::move(now);
+}

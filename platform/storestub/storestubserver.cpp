@@ -49,6 +49,8 @@ struct StoreStubServer::Private
 StoreStubServer::StoreStubServer()
     : d(new Private)
 {
+    // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
+    d->http.set_keep_alive_max_count(1);
     d->http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest rec;
         rec.method = toQString(req.method);

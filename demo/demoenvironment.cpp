@@ -1,0 +1,54 @@
+#include "demoenvironment.h"
+
+#include "coreapp/kdomainmgr.h"
+#include "plax/plaxdirs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace demoenvironment {
+
+void prepareProcess(bool headless)
+{
+    if (headless || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // Chromium refuses to start as root with its sandbox; everybody else keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QStringList installModules()
+{
+    QStringList missing;
+    const QStringList modules
+        = { QStringLiteral("kpivrabase"), QStringLiteral("kpivracorelite"), QStringLiteral("zantheril") };
+    for (const QString& name : modules) {
+        const QString fileName = plax::getLibFileName(name);
+        const QString source = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(name, fileName);
+        const QString folder = plax::pluginconfig::getPluginPath(name, QString());
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).absoluteFilePath(fileName);
+        QFile::remove(target);
+        if (!QFileInfo::exists(source) || !QFile::copy(source, target))
+            missing.append(name);
+    }
+    return missing;
+}
+
+void pointDomainsAt(const QString& baseUrl)
+{
+    const QStringList names = { QStringLiteral("pivraapivym"), QStringLiteral("pivraresourceshop") };
+    for (const QString& name : names)
+        KDomainMgr::setDomainUrl(name, baseUrl);
+}
+
+} // namespace demoenvironment

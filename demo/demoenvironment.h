@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the demo host sets up around the library: the process environment for the browser engine,
+// and the stand-ins' root folder with the sibling modules in place.
+namespace demoenvironment {
+
+// Before the application object exists: offscreen when headless or without a display, software
+// rendering, the engine's sandbox off only when the process runs as root.
+void prepareProcess(bool headless);
+
+// Copies the built stand-in modules into <root>/plugins/<name>/; the variants that were missing.
+QStringList installModules();
+
+// Points the store servers' base URLs at baseUrl.
+void pointDomainsAt(const QString& baseUrl);
+
+} // namespace demoenvironment

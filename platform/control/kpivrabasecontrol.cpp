@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QHash>
 #include <QSet>
 
 namespace control {
@@ -14,6 +15,7 @@ struct BaseState
     QStringList cancels;
     QSet<QString> batchTasks;
     BatchDownloadEmitters emitters;
+    QHash<QString, kpivraresnetwork::DownloadFailInfo> failures;
     QList<NetworkRequest> requests;
     QList<PluginLoadRequest> pluginLoads;
 };
@@ -95,6 +97,24 @@ void emitBatchDownloadProgress(const QString& taskId, int percent)
         f(taskId, percent);
 }
 
+void setBatchDownloadFailure(const QString& taskId, const kpivraresnetwork::DownloadFailInfo& info)
+{
+    QMutexLocker lock(&state().mutex);
+    state().failures.insert(taskId, info);
+}
+
+bool takeBatchDownloadFailure(const QString& taskId, kpivraresnetwork::DownloadFailInfo* info)
+{
+    QMutexLocker lock(&state().mutex);
+    const auto it = state().failures.find(taskId);
+    if (it == state().failures.end())
+        return false;
+    if (info)
+        *info = *it;
+    state().failures.erase(it);
+    return true;
+}
+
 QList<NetworkRequest> networkRequests()
 {
     QMutexLocker lock(&state().mutex);
@@ -160,6 +180,7 @@ void clearKpivrabase()
     state().starts.clear();
     state().cancels.clear();
     state().batchTasks.clear();
+    state().failures.clear();
     state().requests.clear();
     state().pluginLoads.clear();
 }

@@ -1,15 +1,14 @@
 #include "control/kpivrabasecontrol.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QHash>
 #include <QSet>
 
 namespace control {
 namespace {
 
-struct BaseState
-{
+struct BaseState {
     QMutex mutex;
     QList<BatchDownloadStart> starts;
     QStringList cancels;
@@ -32,7 +31,7 @@ BatchDownloadEmitters emitters()
     return state().emitters;
 }
 
-}  // namespace
+} // namespace
 
 QList<BatchDownloadStart> batchDownloadStarts()
 {
@@ -185,4 +184,4 @@ void clearKpivrabase()
     state().pluginLoads.clear();
 }
 
-}  // namespace control
+} // namespace control

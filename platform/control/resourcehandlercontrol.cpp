@@ -7,8 +7,7 @@
 namespace control {
 namespace {
 
-struct ResourceHandlerState
-{
+struct ResourceHandlerState {
     QMutex mutex;
     QHash<QString, ResourceHandlerScript> scripts;
     QList<ResourceHandlerCall> calls;
@@ -20,7 +19,7 @@ ResourceHandlerState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void setResourceHandlerScript(const QString& resType, const ResourceHandlerScript& script)
 {
@@ -54,7 +53,7 @@ QList<ResourceHandlerCall> resourceHandlerCalls()
 void recordResourceHandlerCall(const QString& method, const ResourceInfo& info)
 {
     QMutexLocker lock(&state().mutex);
-    state().calls.append({method, info});
+    state().calls.append({ method, info });
 }
 
 void clearResourceHandlers()
@@ -64,4 +63,4 @@ void clearResourceHandlers()
     state().calls.clear();
 }
 
-}  // namespace control
+} // namespace control

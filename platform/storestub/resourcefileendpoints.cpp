@@ -23,7 +23,7 @@ int queryInt(const httplib::Request& req, const char* key, int fallback)
     return ok ? value : fallback;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray resourceFileContent(const QString& name, int size)
 {
@@ -44,12 +44,15 @@ QString resourceFilePath(const QString& name, int size)
     return QStringLiteral("/resfiles/%1?size=%2").arg(name).arg(size);
 }
 
-}  // namespace storestub
+} // namespace storestub
 
 STORESTUB_ENDPOINTS(resourcefiles)
 {
     Q_UNUSED(stub)
     http.Get(R"(/resfiles/([A-Za-z0-9._-]+))", [](const httplib::Request& req, httplib::Response& res) {
+        // Clients of the stand-ins may live as long as the process; a kept-alive connection would hold
+        // the server's stop for its whole timeout.
+        res.set_header("Connection", "close");
         const int status = storestub::queryInt(req, "status", 200);
         if (status != 200) {
             res.status = status;
@@ -70,11 +73,11 @@ STORESTUB_ENDPOINTS(resourcefiles)
         const auto body = std::make_shared<QByteArray>(
             storestub::resourceFileContent(storestub::toQString(req.matches[1].str()), size));
         res.set_content_provider(static_cast<size_t>(body->size()), "application/octet-stream",
-                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     const size_t n = std::min({length, storestub::kChunkSize,
-                                                                static_cast<size_t>(body->size()) - offset});
-                                     sink.write(body->constData() + offset, n);
-                                     return true;
-                                 });
+            [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t n
+                    = std::min({ length, storestub::kChunkSize, static_cast<size_t>(body->size()) - offset });
+                sink.write(body->constData() + offset, n);
+                return true;
+            });
     });
 }

@@ -72,7 +72,7 @@ void stampItems(QList<kpivraresnetwork::DownloadItem>& items, const QString& mod
     }
 }
 
-}  // namespace
+} // namespace
 
 void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
 {
@@ -289,7 +289,7 @@ void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo& result)
         }
         // An unreadable stored call still lets the page learn the outcome through the event.
         KxLoggerLite::writeWarning(QStringLiteral("KPivraCommonJsApi"),
-                                   QStringLiteral("apply result: stored call unreadable: ") + ctx.errorText());
+            QStringLiteral("apply result: stored call unreadable: ") + ctx.errorText());
     }
     callbackToJS(QStringLiteral("onPublishApplyResult"), formatResult(answer), true);
 }

@@ -70,7 +70,7 @@ QString storeItem(const kpivraresnetwork::DownloadItem& item, const QByteArray& 
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 StubBatchDownload::StubBatchDownload()
     : m_network(new QNetworkAccessManager(this))
@@ -78,9 +78,8 @@ StubBatchDownload::StubBatchDownload()
     kpivraresnetwork::registerMetaTypes();
     control::BatchDownloadEmitters emitters;
     emitters.success = [this](const QString& id) { emit downloadSuccess(id); };
-    emitters.error = [this](const QString& id, const kpivraresnetwork::DownloadFailInfo& info) {
-        emit downloadError(id, info);
-    };
+    emitters.error
+        = [this](const QString& id, const kpivraresnetwork::DownloadFailInfo& info) { emit downloadError(id, info); };
     emitters.progress = [this](const QString& id, int percent) { emit downloadProgress(id, percent); };
     control::installBatchDownloadEmitters(emitters);
 }
@@ -93,10 +92,9 @@ StubBatchDownload::~StubBatchDownload()
 }
 
 void StubBatchDownload::startBatchDownload(const QString& taskId, const QString& batchName,
-                                           const QList<kpivraresnetwork::DownloadItem>& items, bool flag,
-                                           const QString& extendText, const QVariantMap& extra)
+    const QList<kpivraresnetwork::DownloadItem>& items, bool flag, const QString& extendText, const QVariantMap& extra)
 {
-    control::recordBatchDownloadStart({taskId, batchName, items, flag, extendText, extra});
+    control::recordBatchDownloadStart({ taskId, batchName, items, flag, extendText, extra });
 
     // A new start of a running id replaces the old download.
     if (m_tasks.contains(taskId))
@@ -132,15 +130,16 @@ void StubBatchDownload::startBatchDownload(const QString& taskId, const QString&
     running.total.fill(-1, items.size());
     running.replies.fill(nullptr, items.size());
     for (int i = 0; i < items.size(); ++i) {
-        QNetworkRequest request{QUrl(items[i].url)};
+        QNetworkRequest request { QUrl(items[i].url) };
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = m_network->get(request);
         running.replies[i] = reply;
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                [this, taskId, serial, i](qint64 received, qint64 total) {
-                    onItemProgress(taskId, serial, i, received, total);
-                });
-        connect(reply, &QNetworkReply::finished, this, [this, taskId, serial, i]() { onItemFinished(taskId, serial, i); });
+        connect(
+            reply, &QNetworkReply::downloadProgress, this, [this, taskId, serial, i](qint64 received, qint64 total) {
+                onItemProgress(taskId, serial, i, received, total);
+            });
+        connect(
+            reply, &QNetworkReply::finished, this, [this, taskId, serial, i]() { onItemFinished(taskId, serial, i); });
     }
 }
 
@@ -164,20 +163,20 @@ void StubBatchDownload::cancelBatchTask(const QString& id)
 
 bool StubBatchDownload::connectDownloadSuccess(QObject* receiver, const char* member, int type)
 {
-    return connect(this, SIGNAL(downloadSuccess(const QString&)), receiver, member,
-                   static_cast<Qt::ConnectionType>(type));
+    return connect(
+        this, SIGNAL(downloadSuccess(const QString&)), receiver, member, static_cast<Qt::ConnectionType>(type));
 }
 
 bool StubBatchDownload::connectDownloadError(QObject* receiver, const char* member, int type)
 {
     return connect(this, SIGNAL(downloadError(const QString&, DownloadFailInfo)), receiver, member,
-                   static_cast<Qt::ConnectionType>(type));
+        static_cast<Qt::ConnectionType>(type));
 }
 
 bool StubBatchDownload::connectDownloadProgress(QObject* receiver, const char* member, int type)
 {
-    return connect(this, SIGNAL(downloadProgress(const QString&, int)), receiver, member,
-                   static_cast<Qt::ConnectionType>(type));
+    return connect(
+        this, SIGNAL(downloadProgress(const QString&, int)), receiver, member, static_cast<Qt::ConnectionType>(type));
 }
 
 void StubBatchDownload::failLater(const QString& taskId, quint64 serial, const kpivraresnetwork::DownloadFailInfo& info)
@@ -199,7 +198,7 @@ void StubBatchDownload::onItemProgress(const QString& taskId, quint64 serial, in
     qint64 sumTotal = 0;
     for (int i = 0; i < task->total.size(); ++i) {
         if (task->total[i] <= 0)
-            return;  // the overall size is not known yet
+            return; // the overall size is not known yet
         sumReceived += task->received[i];
         sumTotal += task->total[i];
     }
@@ -226,7 +225,7 @@ void StubBatchDownload::onItemFinished(const QString& taskId, quint64 serial, in
         const bool networkError = reply->error() != QNetworkReply::NoError;
         kpivraresnetwork::DownloadFailInfo info
             = failure(item.url, networkError ? reply->errorString() : QStringLiteral("http status %1").arg(status),
-                      networkError ? static_cast<int>(reply->error()) : status);
+                networkError ? static_cast<int>(reply->error()) : status);
         info.httpStatusCode = status;
         info.errorMsg = reply->errorString();
         info.content = QString::fromUtf8(body.left(kContentKept));
@@ -254,8 +253,8 @@ void StubBatchDownload::onItemFinished(const QString& taskId, quint64 serial, in
         finishTask(taskId, serial, true, {});
 }
 
-void StubBatchDownload::finishTask(const QString& taskId, quint64 serial, bool ok,
-                                   const kpivraresnetwork::DownloadFailInfo& info)
+void StubBatchDownload::finishTask(
+    const QString& taskId, quint64 serial, bool ok, const kpivraresnetwork::DownloadFailInfo& info)
 {
     if (Task* task = findTask(taskId, serial))
         abortReplies(*task);

@@ -8,7 +8,9 @@
 namespace control {
 namespace {
 
-struct BaseState {
+struct BaseState
+
+{
     QMutex mutex;
     QList<BatchDownloadStart> starts;
     QStringList cancels;
@@ -31,7 +33,7 @@ BatchDownloadEmitters emitters()
     return state().emitters;
 }
 
-} // namespace
+}  // namespace
 
 QList<BatchDownloadStart> batchDownloadStarts()
 {
@@ -184,4 +186,4 @@ void clearKpivrabase()
     state().pluginLoads.clear();
 }
 
-} // namespace control
+}  // namespace control

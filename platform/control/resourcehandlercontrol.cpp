@@ -7,7 +7,9 @@
 namespace control {
 namespace {
 
-struct ResourceHandlerState {
+struct ResourceHandlerState
+
+{
     QMutex mutex;
     QHash<QString, ResourceHandlerScript> scripts;
     QList<ResourceHandlerCall> calls;
@@ -19,7 +21,7 @@ ResourceHandlerState& state()
     return s;
 }
 
-} // namespace
+}  // namespace
 
 void setResourceHandlerScript(const QString& resType, const ResourceHandlerScript& script)
 {
@@ -63,4 +65,4 @@ void clearResourceHandlers()
     state().calls.clear();
 }
 
-} // namespace control
+}  // namespace control

@@ -10,11 +10,13 @@
 // A type without a script has no handler (resourceHandler() returns null).
 namespace control {
 
-struct ResourceHandlerScript {
-    QString checkText; // answer of checkResource; empty lets the apply go on
-    bool ready = false; // answer of isResourceReady
-    QString readyWhenFileExists; // when set, isResourceReady is also true once this file exists
-    KPivraBatchDownloadParam downloadParam; // answer of fillDownloadParam
+struct ResourceHandlerScript
+
+{
+    QString checkText;  // answer of checkResource; empty lets the apply go on
+    bool ready = false;  // answer of isResourceReady
+    QString readyWhenFileExists;  // when set, isResourceReady is also true once this file exists
+    KPivraBatchDownloadParam downloadParam;  // answer of fillDownloadParam
 };
 
 void setResourceHandlerScript(const QString& resType, const ResourceHandlerScript& script);
@@ -23,7 +25,8 @@ void removeResourceHandlerScript(const QString& resType);
 bool resourceHandlerScript(const QString& resType, ResourceHandlerScript* script);
 
 // One call of a handler: "checkResource", "prepareResource", "isResourceReady" or "fillDownloadParam".
-struct ResourceHandlerCall {
+struct ResourceHandlerCall
+{
     QString method;
     ResourceInfo info;
 };
@@ -32,4 +35,4 @@ void recordResourceHandlerCall(const QString& method, const ResourceInfo& info);
 
 void clearResourceHandlers();
 
-} // namespace control
+}  // namespace control

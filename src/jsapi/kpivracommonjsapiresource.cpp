@@ -72,7 +72,7 @@ void stampItems(QList<kpivraresnetwork::DownloadItem>& items, const QString& mod
     }
 }
 
-} // namespace
+}  // namespace
 
 void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
 {

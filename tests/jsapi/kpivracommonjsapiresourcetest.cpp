@@ -48,7 +48,8 @@ kpivraresnetwork::DownloadItem item(
 }
 
 // Records the hooks, the events and publishMsg in one ordered log.
-class RecordingApi : public KPivraCommonJsApi {
+class RecordingApi : public KPivraCommonJsApi
+{
     Q_OBJECT
 public:
     RecordingApi(KxWebViewContainer* container, QWidget* host)
@@ -60,11 +61,11 @@ public:
     using KPivraCommonJsApi::onPublishApplyResult;
 
     QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
+    void initPivraResourceHandler() override {}
+    void getSkinColorConfig(KxWebViewJSContext&) override {}
+    void getSkinHintConfig(KxWebViewJSContext&) override {}
+    void openPivraUnifyPayDlg(KxWebViewJSContext&) override {}
+    void checkFontsExist(KxWebViewJSContext&) override {}
 
     void insertOnlineResource(const ResourceInfo& info) override
     {
@@ -104,7 +105,9 @@ protected slots:
     }
 };
 
-class ResourceApiTest : public testing::Test {
+class ResourceApiTest : public testing::Test
+
+{
 protected:
     void SetUp() override
     {
@@ -115,7 +118,7 @@ protected:
     void createApi()
     {
         host.setProperty("klmInfo", QVariantMap { { QStringLiteral("doc"), QStringLiteral("d1") } });
-        api = new RecordingApi(&container, &host); // owned by the container
+        api = new RecordingApi(&container, &host);  // owned by the container
     }
 
     QJsonObject call(const QString& method, const QJsonObject& params, const QString& callback = QString())
@@ -255,7 +258,7 @@ TEST_F(ResourceApiTest, SingleTaskEventsAndApplyAfterDownload)
     EXPECT_EQ(events("onDownloadProgress"),
         QList<QJsonObject>({ object({ { "resType", "template" }, { "id", "t1" }, { "percent", 55 } }) }));
 
-    script(QStringLiteral("template"), true); // the files have landed
+    script(QStringLiteral("template"), true);  // the files have landed
     control::emitBatchDownloadSuccess(task);
     EXPECT_EQ(api->log,
         QStringList(
@@ -431,7 +434,9 @@ TEST_F(ResourceApiTest, ApplyResultGoesToTheStoredCallOrAsEvent)
                 object({ { "resType", "picture" }, { "status", false }, { "errorCode", 3 }, { "id", "p9" } }) } }));
 }
 
-class ResourceApiNoServiceTest : public ResourceApiTest {
+class ResourceApiNoServiceTest : public ResourceApiTest
+
+{
 protected:
     void SetUp() override
     {
@@ -464,7 +469,8 @@ TEST_F(ResourceApiNoServiceTest, MissingServiceKeepsNothingSoTheResourceCanBeRet
 }
 
 // Downloads for real from the stand-in store server into the items' folders.
-class RealDownloadTest : public ResourceApiTest {
+class RealDownloadTest : public ResourceApiTest
+{
 protected:
     void SetUp() override
     {
@@ -539,7 +545,7 @@ TEST_F(RealDownloadTest, FailuresReachThePageAsErrors)
         const char* id;
         QString url;
         QString md5;
-        int errorCode; // 0: only checked to be non-zero
+        int errorCode;  // 0: only checked to be non-zero
         const char* inDescription;
     } cases[] = {
         { "missing", server.url(QStringLiteral("/resfiles/gone.bin?status=404")), QString(), 0, "/resfiles/gone.bin" },
@@ -572,6 +578,6 @@ TEST_F(RealDownloadTest, FailuresReachThePageAsErrors)
     EXPECT_TRUE(server.requestsTo("/resfiles/s.bin").isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 #include "kpivracommonjsapiresourcetest.moc"

@@ -25,7 +25,9 @@ bool StubCoreLite::isFpcCombConfigReady()
     return true;
 }
 
-void StubCoreLite::openUnifyPayDialog(const QString&, const QString&, QWidget*, QObject*, const QVariantMap&) { }
+void StubCoreLite::openUnifyPayDialog(const QString&, const QString&, QWidget*, QObject*, const QVariantMap&)
+{
+}
 
 KxWebViewJSApiHandler* StubCoreLite::createHandler(const QString& name, QObject* parent, KxWebViewAsynJSObject* jsApi)
 {

@@ -13,8 +13,7 @@ class KVeskProcessHost;
 // The host framework's application object; the same instance serves as the suite's application.
 // GUI thread only. Main windows are not owned; a window that is deleted turns into a null entry of
 // mainWindows().
-class KVeskApplication : public KCoreApplication
-{
+class KVeskApplication : public KCoreApplication {
     Q_OBJECT
 public:
     KVeskApplication(int& argc, char** argv);

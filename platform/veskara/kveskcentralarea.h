@@ -6,8 +6,7 @@
 class KVeskPage;
 
 // The central area of a main window, which shows one current page. GUI thread only.
-class KVeskCentralArea : public QWidget
-{
+class KVeskCentralArea : public QWidget {
     Q_OBJECT
 public:
     explicit KVeskCentralArea(QWidget* parent = nullptr);

@@ -5,7 +5,7 @@ KVeskDirectServices::KVeskDirectServices() = default;
 KVeskDirectServices::~KVeskDirectServices() = default;
 
 void KVeskDirectServices::applyPivraResource(std::function<void(const std::map<std::string, std::string>&)> cob,
-                                             const std::string& name, const std::string& params)
+    const std::string& name, const std::string& params)
 {
     m_requests.emplace_back(name, params);
     if (cob)

@@ -9,14 +9,13 @@
 
 // A host service object living in this process: it records each request and answers with a set
 // map inside the call. Not thread-safe.
-class KVeskDirectServices : public vym::kvesk::kveskservicesCobSvIf
-{
+class KVeskDirectServices : public vym::kvesk::kveskservicesCobSvIf {
 public:
     KVeskDirectServices();
     ~KVeskDirectServices() override;
 
-    void applyPivraResource(std::function<void(const std::map<std::string, std::string>&)> cob,
-                            const std::string& name, const std::string& params) override;
+    void applyPivraResource(std::function<void(const std::map<std::string, std::string>&)> cob, const std::string& name,
+        const std::string& params) override;
 
     void setReply(const std::map<std::string, std::string>& reply);
     // (name, params) of every request, in order.

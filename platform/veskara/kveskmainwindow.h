@@ -8,8 +8,7 @@ class KVeskTabBar;
 
 // A main window of the host: a tab bar and a central area, both owned by the window.
 // GUI thread only.
-class KVeskMainWindow : public QWidget
-{
+class KVeskMainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit KVeskMainWindow(QWidget* parent = nullptr);

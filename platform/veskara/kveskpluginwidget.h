@@ -3,8 +3,7 @@
 #include <QWidget>
 
 // Base of the host's page widgets; each one is of a widget type. GUI thread only.
-class KVeskPluginWidget : public QWidget
-{
+class KVeskPluginWidget : public QWidget {
     Q_OBJECT
 public:
     enum WidgetType {

@@ -12,8 +12,8 @@ std::shared_ptr<KVeskServicesCobClient> KVeskProcessHost::cobClient(KVeskPluginW
     return m_clients.value(type);
 }
 
-void KVeskProcessHost::setCobClient(KVeskPluginWidget::WidgetType type,
-                                    const std::shared_ptr<KVeskServicesCobClient>& client)
+void KVeskProcessHost::setCobClient(
+    KVeskPluginWidget::WidgetType type, const std::shared_ptr<KVeskServicesCobClient>& client)
 {
     m_clients.insert(type, client);
 }

@@ -11,8 +11,7 @@ class KVeskServicesCobClient;
 
 // The host's link to its service process: one service client per kind of document page.
 // GUI thread only.
-class KVeskProcessHost
-{
+class KVeskProcessHost {
 public:
     KVeskProcessHost();
     ~KVeskProcessHost();

@@ -30,7 +30,7 @@ void KVeskRecordingChannel::sendMessage(const VoidCallback& cob, apache::thrift:
 
 void KVeskRecordingChannel::recvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* message)
 {
-    m_pending.push_back({cob, message});
+    m_pending.push_back({ cob, message });
 }
 
 std::vector<std::string> KVeskRecordingChannel::sentMessages() const

@@ -7,8 +7,7 @@
 
 // A Thrift channel that sends nothing: it keeps every message it is given and lets its owner hand
 // in the replies, one per call in order. Not thread-safe.
-class KVeskRecordingChannel : public apache::thrift::async::TAsyncChannel
-{
+class KVeskRecordingChannel : public apache::thrift::async::TAsyncChannel {
 public:
     KVeskRecordingChannel();
     ~KVeskRecordingChannel() override;
@@ -28,8 +27,7 @@ public:
     bool deliverReply(const std::string& bytes);
 
 private:
-    struct PendingReply
-    {
+    struct PendingReply {
         VoidCallback cob;
         apache::thrift::transport::TMemoryBuffer* buffer;
     };

@@ -15,8 +15,7 @@ class TAsyncChannel;
 // when its channel has the reply. The direct path leaves its answer in result.
 // Used on the thread of the channel (the GUI thread for the host's channels). The asynchronous
 // client's continuation refers to this object: it must outlive every call in flight.
-class KVeskServicesCobClient
-{
+class KVeskServicesCobClient {
 public:
     KVeskServicesCobClient();
     ~KVeskServicesCobClient();

@@ -47,14 +47,13 @@ void KVeskSocketChannel::sendMessage(const VoidCallback& cob, apache::thrift::tr
 
 void KVeskSocketChannel::recvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* message)
 {
-    m_pending.append({cob, message});
+    m_pending.append({ cob, message });
     if (m_error)
         fail();
 }
 
-void KVeskSocketChannel::sendAndRecvMessage(const VoidCallback& cob,
-                                            apache::thrift::transport::TMemoryBuffer* sendBuf,
-                                            apache::thrift::transport::TMemoryBuffer* recvBuf)
+void KVeskSocketChannel::sendAndRecvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* sendBuf,
+    apache::thrift::transport::TMemoryBuffer* recvBuf)
 {
     writeFrame(sendBuf);
     recvMessage(cob, recvBuf);

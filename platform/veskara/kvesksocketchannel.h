@@ -15,8 +15,7 @@ class QTcpSocket;
 // closes, every call in flight gets its continuation with an empty reply, so readers see a
 // transport error instead of waiting forever.
 // Lives on the thread that creates it, which must run an event loop; continuations run there.
-class KVeskSocketChannel : public apache::thrift::async::TAsyncChannel
-{
+class KVeskSocketChannel : public apache::thrift::async::TAsyncChannel {
 public:
     // Frames above this size close the connection.
     static constexpr quint32 MaxFrameSize = 16 * 1024 * 1024;
@@ -31,11 +30,10 @@ public:
     void sendMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* message) override;
     void recvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* message) override;
     void sendAndRecvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* sendBuf,
-                            apache::thrift::transport::TMemoryBuffer* recvBuf) override;
+        apache::thrift::transport::TMemoryBuffer* recvBuf) override;
 
 private:
-    struct PendingReply
-    {
+    struct PendingReply {
         VoidCallback cob;
         apache::thrift::transport::TMemoryBuffer* buffer;
     };

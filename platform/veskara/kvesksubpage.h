@@ -7,8 +7,7 @@
 class KVeskTab;
 
 // A sub-page shown in a tab of a main window's tab bar. GUI thread only.
-class KVeskSubPage : public KVeskPluginWidget
-{
+class KVeskSubPage : public KVeskPluginWidget {
     Q_OBJECT
 public:
     explicit KVeskSubPage(WidgetType type = UnknownWidget, QWidget* parent = nullptr);

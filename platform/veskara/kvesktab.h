@@ -6,8 +6,7 @@
 class KVeskSubPage;
 
 // One tab of a tab bar. It does not own its sub-page. GUI thread only.
-class KVeskTab : public QObject
-{
+class KVeskTab : public QObject {
     Q_OBJECT
 public:
     explicit KVeskTab(QObject* parent = nullptr);

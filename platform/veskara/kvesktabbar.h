@@ -8,8 +8,7 @@ class KVeskSubPage;
 class KVeskTab;
 
 // The tab bar of a main window; it owns its tabs. GUI thread only.
-class KVeskTabBar : public QWidget
-{
+class KVeskTabBar : public QWidget {
     Q_OBJECT
 public:
     explicit KVeskTabBar(QWidget* parent = nullptr);

@@ -15,12 +15,8 @@ const char* const MethodName = "applyPivraResource";
 
 // The generated client keeps the input protocol its channel fills protected; naming the member
 // through a derived class is the standard way to reach it without copying the generated code.
-struct CobClientInput : vym::kvesk::kveskservicesCobClient
-{
-    static TProtocol* of(vym::kvesk::kveskservicesCobClient& client)
-    {
-        return client.*(&CobClientInput::iprot_);
-    }
+struct CobClientInput : vym::kvesk::kveskservicesCobClient {
+    static TProtocol* of(vym::kvesk::kveskservicesCobClient& client) { return client.*(&CobClientInput::iprot_); }
 };
 
 void endMessage(TProtocol& in)
@@ -29,18 +25,18 @@ void endMessage(TProtocol& in)
     in.getTransport()->readEnd();
 }
 
-[[noreturn]] void skipAndThrow(TProtocol& in, TApplicationException::TApplicationExceptionType type,
-                               const std::string& what)
+[[noreturn]] void skipAndThrow(
+    TProtocol& in, TApplicationException::TApplicationExceptionType type, const std::string& what)
 {
     in.skip(apache::thrift::protocol::T_STRUCT);
     endMessage(in);
     throw TApplicationException(type, std::string(MethodName) + " failed: " + what);
 }
 
-}  // namespace
+} // namespace
 
-void KxPivraResourceReplyReader::recv_applyPivraResource(vym::kvesk::kveskservicesCobClient& client,
-                                                         std::map<std::string, std::string>& out)
+void KxPivraResourceReplyReader::recv_applyPivraResource(
+    vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out)
 {
     TProtocol* in = CobClientInput::of(client);
     bool answered = false;
@@ -50,8 +46,8 @@ void KxPivraResourceReplyReader::recv_applyPivraResource(vym::kvesk::kveskservic
     } catch (const TApplicationException& e) {
         // The service answered, though not with a result.
         client.completed__(e.getType() != TApplicationException::INVALID_MESSAGE_TYPE
-                           && e.getType() != TApplicationException::WRONG_METHOD_NAME
-                           && e.getType() != TApplicationException::BAD_SEQUENCE_ID);
+            && e.getType() != TApplicationException::WRONG_METHOD_NAME
+            && e.getType() != TApplicationException::BAD_SEQUENCE_ID);
         throw;
     } catch (...) {
         client.completed__(false);
@@ -60,8 +56,8 @@ void KxPivraResourceReplyReader::recv_applyPivraResource(vym::kvesk::kveskservic
     client.completed__(answered);
 }
 
-void KxPivraResourceReplyReader::readReply(TProtocol& in, int32_t expectedSequenceId,
-                                           std::map<std::string, std::string>& out)
+void KxPivraResourceReplyReader::readReply(
+    TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out)
 {
     std::string name;
     apache::thrift::protocol::TMessageType type;

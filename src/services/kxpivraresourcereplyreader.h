@@ -18,8 +18,7 @@ class kveskservicesCobClient;
 // result; TProtocolException and TTransportException for malformed or short data, including
 // nesting deeper than the protocol's recursion limit. out holds whatever was read when it throws.
 // Runs on the thread that owns the protocol.
-class KxPivraResourceReplyReader
-{
+class KxPivraResourceReplyReader {
 public:
     KxPivraResourceReplyReader() = delete;
 
@@ -27,8 +26,8 @@ public:
     static constexpr int32_t CobClientSequenceId = 0;
 
     // Reads the reply the client's channel has put into the client's input protocol.
-    static void recv_applyPivraResource(vym::kvesk::kveskservicesCobClient& client,
-                                        std::map<std::string, std::string>& out);
-    static void readReply(apache::thrift::protocol::TProtocol& in, int32_t expectedSequenceId,
-                          std::map<std::string, std::string>& out);
+    static void recv_applyPivraResource(
+        vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out);
+    static void readReply(
+        apache::thrift::protocol::TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out);
 };

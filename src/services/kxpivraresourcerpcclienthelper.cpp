@@ -17,8 +17,7 @@ namespace {
 
 // The Thrift continuation: it is handed the Thrift client, which the library has no use for, and
 // runs the held function instead.
-class CallBackWrap
-{
+class CallBackWrap {
 public:
     explicit CallBackWrap(std::function<void()> function)
         : m_function(std::move(function))
@@ -38,7 +37,7 @@ private:
 // A standalone window of the host shows its document in the central area.
 const int StandaloneHeaderbarType = 1;
 
-}  // namespace
+} // namespace
 
 namespace KxPivraResourceRpcClientHelper {
 
@@ -110,10 +109,10 @@ std::shared_ptr<KVeskServicesCobClient> getCurrentStandaloneClient()
     return host->cobClient(page->widgetType());
 }
 
-}  // namespace KxPivraResourceRpcClientHelper
+} // namespace KxPivraResourceRpcClientHelper
 
-bool callApplyPivraResource(KVeskServicesCobClient& client, KVeskServicesCob cob, const std::string& name,
-                            const std::string& params)
+bool callApplyPivraResource(
+    KVeskServicesCobClient& client, KVeskServicesCob cob, const std::string& name, const std::string& params)
 {
     KVeskServicesCobClient* target = &client;
     if (client.directService) {
@@ -125,13 +124,13 @@ bool callApplyPivraResource(KVeskServicesCobClient& client, KVeskServicesCob cob
     }
     if (client.asyncClient) {
         client.asyncClient->applyPivraResource(CallBackWrap([cob = std::move(cob), target] {
-                                                   if (cob)
-                                                       cob(target);
-                                               }),
-                                               name, params);
+            if (cob)
+                cob(target);
+        }),
+            name, params);
         return true;
     }
     KxLoggerLite::writeError(QStringLiteral("callApplyPivraResource"),
-                             QStringLiteral("no host service client for %1: nothing sent").arg(QString::fromStdString(name)));
+        QStringLiteral("no host service client for %1: nothing sent").arg(QString::fromStdString(name)));
     return false;
 }

@@ -32,7 +32,7 @@ std::shared_ptr<KVeskServicesCobClient> getCurrentClient();
 // type 1 and shows a document page in its central area; else empty.
 std::shared_ptr<KVeskServicesCobClient> getCurrentStandaloneClient();
 
-}  // namespace KxPivraResourceRpcClientHelper
+} // namespace KxPivraResourceRpcClientHelper
 
 // A continuation of the host service call; it is given the client the call went through.
 using KVeskServicesCob = std::function<void(KVeskServicesCobClient*)>;
@@ -41,5 +41,5 @@ using KVeskServicesCob = std::function<void(KVeskServicesCobClient*)>;
 // lands in client.result and cob runs before this returns; else, through the asynchronous
 // client, cob runs when the reply is ready (client must live until then). Returns false and logs
 // when the client has neither, and then cob never runs.
-bool callApplyPivraResource(KVeskServicesCobClient& client, KVeskServicesCob cob, const std::string& name,
-                            const std::string& params);
+bool callApplyPivraResource(
+    KVeskServicesCobClient& client, KVeskServicesCob cob, const std::string& name, const std::string& params);

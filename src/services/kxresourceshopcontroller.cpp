@@ -11,7 +11,7 @@ namespace {
 
 const char* const LogTag = "KxResourceShopController::recv_applyPivraResource";
 
-}  // namespace
+} // namespace
 
 void KxResourceShopController::recv_applyPivraResource(KVeskServicesCobClient* client)
 {

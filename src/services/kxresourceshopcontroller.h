@@ -3,8 +3,7 @@
 class KVeskServicesCobClient;
 
 // Answers of the host service to the resource shop's requests.
-class KxResourceShopController
-{
+class KxResourceShopController {
 public:
     KxResourceShopController() = delete;
 

@@ -2,6 +2,7 @@
 
 #include "veskara/thrift/kveskservices.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ class TAsyncChannel;
 // client's continuation refers to this object: it must outlive every call in flight.
 class KVeskServicesCobClient {
 public:
+    // Largest map or list the asynchronous client reads.
+    static constexpr int32_t MaxContainerSize = 1 << 24;
+
     KVeskServicesCobClient();
     ~KVeskServicesCobClient();
 

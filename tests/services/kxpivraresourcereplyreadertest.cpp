@@ -183,7 +183,7 @@ std::vector<ReaderCase> readerCases()
             [](ReplyWriter& w) {
                 w.begin();
                 w.out.writeFieldBegin("success", T_MAP, 0);
-                w.out.writeMapBegin(T_STRING, T_STRING, 0x7fffffff);
+                w.out.writeMapBegin(T_STRING, T_STRING, 1000000);
             },
             Outcome::Transport },
         { "TruncatedReply",

@@ -50,6 +50,17 @@ std::string reply(bool withResult)
     });
 }
 
+// A reply whose map claims far more entries than any reply can hold.
+std::string hugeMapReply()
+{
+    return message([](TBinaryProtocol& out) {
+        out.writeMessageBegin("applyPivraResource", T_REPLY, 0);
+        out.writeStructBegin("result");
+        out.writeFieldBegin("success", T_MAP, 0);
+        out.writeMapBegin(T_STRING, T_STRING, 0x7fffffff);
+    });
+}
+
 std::string exceptionReply(const std::string& text)
 {
     return message([&text](TBinaryProtocol& out) {
@@ -76,6 +87,7 @@ TEST_F(ResourceShopControllerTest, LogsEveryFailedReplyAndNothingElse)
         { "result", reply(true), QString() },
         { "exception reply", exceptionReply("host says no \xc3\xa9"), QStringLiteral("host says no \u00e9") },
         { "missing result", reply(false), QStringLiteral("applyPivraResource failed: unknown result") },
+        { "huge map count", hugeMapReply(), QStringLiteral("TProtocolException: Exceeded size limit") },
         { "connection lost", std::string(), QStringLiteral("No more data to read.") },
     };
     for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 
 #include <thrift/transport/TBufferTransports.h>
 
+#include <QSignalBlocker>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 KVeskSocketChannel::KVeskSocketChannel(const QString& host, quint16 port)
@@ -47,9 +49,12 @@ void KVeskSocketChannel::sendMessage(const VoidCallback& cob, apache::thrift::tr
 
 void KVeskSocketChannel::recvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* message)
 {
-    m_pending.append({ cob, message });
-    if (m_error)
-        fail();
+    if (m_error) {
+        m_ready.append({ cob, message, QByteArray() });
+        scheduleDelivery();
+        return;
+    }
+    m_pending.append({ cob, message, QByteArray() });
 }
 
 void KVeskSocketChannel::sendAndRecvMessage(const VoidCallback& cob, apache::thrift::transport::TMemoryBuffer* sendBuf,
@@ -84,7 +89,6 @@ void KVeskSocketChannel::onConnected()
 void KVeskSocketChannel::onReadyRead()
 {
     m_received.append(m_socket->readAll());
-    const std::weak_ptr<bool> alive = m_alive;
     while (m_received.size() >= 4) {
         const quint32 size = qFromBigEndian<quint32>(m_received.constData());
         if (size > MaxFrameSize) {
@@ -98,15 +102,12 @@ void KVeskSocketChannel::onReadyRead()
             fail();
             return;
         }
-        const PendingReply reply = m_pending.takeFirst();
-        reply.buffer->resetBuffer();
-        reply.buffer->write(reinterpret_cast<const uint8_t*>(m_received.constData()) + 4, size);
+        PendingReply reply = m_pending.takeFirst();
+        reply.bytes = m_received.mid(4, static_cast<int>(size));
         m_received.remove(0, static_cast<int>(size) + 4);
-        if (reply.cob)
-            reply.cob();
-        if (alive.expired())
-            return;
+        m_ready.append(reply);
     }
+    scheduleDelivery();
 }
 
 void KVeskSocketChannel::fail()
@@ -114,12 +115,33 @@ void KVeskSocketChannel::fail()
     m_error = true;
     m_unsent.clear();
     m_received.clear();
-    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        const QSignalBlocker blocker(m_socket.get());
         m_socket->abort();
+    }
+    m_ready.append(m_pending);
+    m_pending.clear();
+    scheduleDelivery();
+}
+
+void KVeskSocketChannel::scheduleDelivery()
+{
+    if (m_ready.isEmpty() || m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    QTimer::singleShot(0, m_socket.get(), [this] { deliverReady(); });
+}
+
+void KVeskSocketChannel::deliverReady()
+{
+    m_deliveryScheduled = false;
     const std::weak_ptr<bool> alive = m_alive;
-    while (!m_pending.isEmpty()) {
-        const PendingReply reply = m_pending.takeFirst();
+    while (!m_ready.isEmpty()) {
+        // The client reads every reply from the same buffer: fill it just before its reader runs.
+        const PendingReply reply = m_ready.takeFirst();
         reply.buffer->resetBuffer();
+        reply.buffer->write(
+            reinterpret_cast<const uint8_t*>(reply.bytes.constData()), static_cast<uint32_t>(reply.bytes.size()));
         if (reply.cob)
             reply.cob();
         if (alive.expired())

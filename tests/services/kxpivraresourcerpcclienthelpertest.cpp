@@ -459,6 +459,23 @@ TEST_F(RealServerTest, HandlerLogsTheServiceException)
     EXPECT_EQ(lines[0].text, "the host refused the taskpane");
 }
 
+TEST_F(RealServerTest, ContinuationMayReleaseTheClientWithCallsStillDue)
+{
+    ThriftServer server;
+    auto client = KVeskServicesCobClient::overChannel(
+        std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
+    int ran = 0;
+    const auto release = [&](KVeskServicesCobClient*) {
+        ++ran;
+        client.reset();
+    };
+    ASSERT_TRUE(callApplyPivraResource(*client, release, "openPivraResourceTaskpane", "1"));
+    ASSERT_TRUE(callApplyPivraResource(*client, release, "openPivraResourceTaskpane", "2"));
+    ASSERT_TRUE(pivratest::waitFor([&] { return ran > 0; }));
+    EXPECT_FALSE(pivratest::waitFor([&] { return ran > 1; }, 300));
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(RealServerTest, NoServerMeansATransportErrorNotAWait)
 {
     quint16 port = 0;

@@ -39,12 +39,11 @@ void KxPivraResourceReplyReader::recv_applyPivraResource(
     vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out)
 {
     TProtocol* in = CobClientInput::of(client);
-    bool answered = false;
+    // The client hears, as from its generated reader, whether the service answered this call
+    // (with a result, an exception or no result) or something else came.
     try {
         readReply(*in, CobClientSequenceId, out);
-        answered = true;
     } catch (const TApplicationException& e) {
-        // The service answered, though not with a result.
         client.completed__(e.getType() != TApplicationException::INVALID_MESSAGE_TYPE
             && e.getType() != TApplicationException::WRONG_METHOD_NAME
             && e.getType() != TApplicationException::BAD_SEQUENCE_ID);
@@ -53,7 +52,7 @@ void KxPivraResourceReplyReader::recv_applyPivraResource(
         client.completed__(false);
         throw;
     }
-    client.completed__(answered);
+    client.completed__(true);
 }
 
 void KxPivraResourceReplyReader::readReply(

@@ -24,4 +24,4 @@ QString getDomainFromUrl(const QString& urlOrHost)
     return labels.mid(labels.size() - 2).join(QLatin1Char('.'));
 }
 
-}  // namespace qlolite
+} // namespace qlolite

@@ -9,4 +9,4 @@ namespace qlolite {
 // empty text when the text carries no valid host. Reentrant.
 QString getDomainFromUrl(const QString& urlOrHost);
 
-}  // namespace qlolite
+} // namespace qlolite

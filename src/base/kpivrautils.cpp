@@ -26,9 +26,12 @@ const QString kMirrorMarker = QStringLiteral("ababab_kpivra_kdc_all_event_efefef
 // The partner table is deployment configuration: plug-in settings group "kpivrapagehost", keys
 // "partnerHosts" (exact host names) and "partnerDomains" (domains whose subdomains count), each a list.
 const QStringList kDefaultPartnerHosts = {
-    QStringLiteral("partner-one.example.com"),   QStringLiteral("partner-two.example.com"),
-    QStringLiteral("partner-three.example.com"), QStringLiteral("partner-four.example.com"),
-    QStringLiteral("partner-five.example.com"),  QStringLiteral("partner-six.example.com"),
+    QStringLiteral("partner-one.example.com"),
+    QStringLiteral("partner-two.example.com"),
+    QStringLiteral("partner-three.example.com"),
+    QStringLiteral("partner-four.example.com"),
+    QStringLiteral("partner-five.example.com"),
+    QStringLiteral("partner-six.example.com"),
     QStringLiteral("partner-seven.example.com"),
 };
 const QStringList kDefaultPartnerDomains = {
@@ -36,8 +39,7 @@ const QStringList kDefaultPartnerDomains = {
     QStringLiteral("partner-apps.example.net"),
 };
 
-struct PartnerTable
-{
+struct PartnerTable {
     QStringList hosts;
     QRegularExpression subdomainPattern;
     bool hasDomains = false;
@@ -74,10 +76,10 @@ PartnerTable loadPartnerTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 void KPivraUtils::postEvent(const QString& event, const QHash<QString, QString>& params, unsigned first,
-                            unsigned second, KDcProbability probability)
+    unsigned second, KDcProbability probability)
 {
     KDcInfoC* poster = KDcInfoC::instance();
     if (!poster)
@@ -88,8 +90,8 @@ void KPivraUtils::postEvent(const QString& event, const QHash<QString, QString>&
     poster->postGeneralEvent(event, copy, first, second, probability, true);
     if (copy.value(kMirrorMarker) == QLatin1String("1")) {
         copy.insert(QStringLiteral("sub_event_id"), event);
-        poster->postGeneralEvent(QStringLiteral("pivra_commonality_data_pivrasvr"), copy, first, second, probability,
-                                 true);
+        poster->postGeneralEvent(
+            QStringLiteral("pivra_commonality_data_pivrasvr"), copy, first, second, probability, true);
     }
 }
 
@@ -100,8 +102,8 @@ QString KPivraUtils::domainUrl(const QString& name)
     if (!manager)
         return QString();
     static const QHash<QString, QString> aliases = {
-        {QStringLiteral("client-mall"),
-         manager->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/client-mall")},
+        { QStringLiteral("client-mall"),
+            manager->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/client-mall") },
     };
     const auto it = aliases.constFind(name);
     return it != aliases.constEnd() ? it.value() : manager->getDomainUrl(name);
@@ -152,7 +154,8 @@ void KPivraUtils::setSplitResourceShopMode(const QString& appId, int mode)
 QString KPivraUtils::readSetting(const QString& group, const QString& key, bool iniFile)
 {
     if (iniFile) {
-        const QString path = QStringLiteral("%1/%2/%3").arg(plax::dirs::officeData(false), group, QStringLiteral("common.ini"));
+        const QString path
+            = QStringLiteral("%1/%2/%3").arg(plax::dirs::officeData(false), group, QStringLiteral("common.ini"));
         const QSettings settings(path, QSettings::IniFormat);
         return settings.value(key, QString()).toString();
     }
@@ -166,7 +169,8 @@ QString KPivraUtils::readSetting(const QString& group, const QString& key, bool 
 void KPivraUtils::writeSetting(const QString& group, const QString& key, const QString& value, bool iniFile)
 {
     if (iniFile) {
-        const QString path = QStringLiteral("%1/%2/%3").arg(plax::dirs::officeData(false), group, QStringLiteral("common.ini"));
+        const QString path
+            = QStringLiteral("%1/%2/%3").arg(plax::dirs::officeData(false), group, QStringLiteral("common.ini"));
         QSettings settings(path, QSettings::IniFormat);
         settings.setValue(key, value);
         settings.sync();

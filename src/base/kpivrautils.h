@@ -10,8 +10,7 @@ class QWidget;
 
 // Static helpers every part of the library shares. Functions that keep a process-wide table
 // (domainUrl, isPartnerHost) are meant for the GUI thread; the others are reentrant.
-class KPivraUtils
-{
+class KPivraUtils {
 public:
     KPivraUtils() = delete;
 
@@ -22,7 +21,7 @@ public:
     // marker "ababab_kpivra_kdc_all_event_efefef" = "1" also posts a mirrored copy. The caller's map is
     // not changed. Nothing is posted without a telemetry poster.
     static void postEvent(const QString& event, const QHash<QString, QString>& params, unsigned first = 0,
-                          unsigned second = 0, KDcProbability probability = 1);
+        unsigned second = 0, KDcProbability probability = 1);
 
     // The base URL of a store server by name (aliases first), empty without a domain manager.
     static QString domainUrl(const QString& name);

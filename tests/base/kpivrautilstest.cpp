@@ -26,8 +26,7 @@ using Params = QHash<QString, QString>;
 const QString kMarker = QStringLiteral("ababab_kpivra_kdc_all_event_efefef");
 const QString kMirror = QStringLiteral("pivra_commonality_data_pivrasvr");
 
-class PostEventTest : public testing::Test
-{
+class PostEventTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,15 +46,14 @@ private:
 
 TEST_F(PostEventTest, ComponentIsFilledOnlyWhenMissingOrEmpty)
 {
-    struct Case
-    {
+    struct Case {
         Params params;
         QString expected;
     };
     const QList<Case> cases = {
-        {{}, QStringLiteral("vymwriter")},
-        {{{QStringLiteral("component"), QString()}}, QStringLiteral("vymwriter")},
-        {{{QStringLiteral("component"), QStringLiteral("x")}}, QStringLiteral("x")},
+        { {}, QStringLiteral("vymwriter") },
+        { { { QStringLiteral("component"), QString() } }, QStringLiteral("vymwriter") },
+        { { { QStringLiteral("component"), QStringLiteral("x") } }, QStringLiteral("x") },
     };
     for (const Case& c : cases) {
         control::clearEvents();
@@ -73,7 +71,7 @@ TEST_F(PostEventTest, ComponentIsFilledOnlyWhenMissingOrEmpty)
 
 TEST_F(PostEventTest, MarkerOneAlsoPostsTheMirroredCopy)
 {
-    const Params params = {{kMarker, QStringLiteral("1")}, {QStringLiteral("k"), QStringLiteral("v")}};
+    const Params params = { { kMarker, QStringLiteral("1") }, { QStringLiteral("k"), QStringLiteral("v") } };
     KPivraUtils::postEvent(QStringLiteral("pivra_apply"), params, 3, 4, 2);
 
     const auto events = control::events();
@@ -95,9 +93,9 @@ TEST_F(PostEventTest, MarkerOneAlsoPostsTheMirroredCopy)
 
 TEST_F(PostEventTest, OtherMarkerValuesPostOnce)
 {
-    for (const QString& value : {QStringLiteral("true"), QStringLiteral(" 1"), QStringLiteral("0"), QString()}) {
+    for (const QString& value : { QStringLiteral("true"), QStringLiteral(" 1"), QStringLiteral("0"), QString() }) {
         control::clearEvents();
-        KPivraUtils::postEvent(QStringLiteral("pivra_apply"), {{kMarker, value}});
+        KPivraUtils::postEvent(QStringLiteral("pivra_apply"), { { kMarker, value } });
         EXPECT_EQ(control::events().size(), 1) << value.toStdString();
     }
 }
@@ -105,7 +103,7 @@ TEST_F(PostEventTest, OtherMarkerValuesPostOnce)
 TEST_F(PostEventTest, NothingIsPostedWithoutAPoster)
 {
     control::setTelemetryPosterAvailable(false);
-    KPivraUtils::postEvent(QStringLiteral("pivra_apply"), {{kMarker, QStringLiteral("1")}});
+    KPivraUtils::postEvent(QStringLiteral("pivra_apply"), { { kMarker, QStringLiteral("1") } });
     EXPECT_TRUE(control::events().isEmpty());
 }
 
@@ -140,16 +138,16 @@ TEST(DomainUrlTest, EmptyWithoutDomainManager)
 TEST(CookieDomainTest, UsesTheExtractedDomainElseTheTextWithoutALeadingDot)
 {
     const QList<QPair<QString, QString>> cases = {
-        {QStringLiteral("https://www.pivrastore.example/page?x=1"), QStringLiteral("pivrastore.example")},
-        {QStringLiteral("http://a.b.store.example.com:8080"), QStringLiteral("example.com")},
-        {QStringLiteral("api.pivrastore.example"), QStringLiteral("pivrastore.example")},
-        {QStringLiteral("http://127.0.0.1:8123"), QStringLiteral("127.0.0.1")},
-        {QStringLiteral("http://localhost/x"), QStringLiteral("localhost")},
+        { QStringLiteral("https://www.pivrastore.example/page?x=1"), QStringLiteral("pivrastore.example") },
+        { QStringLiteral("http://a.b.store.example.com:8080"), QStringLiteral("example.com") },
+        { QStringLiteral("api.pivrastore.example"), QStringLiteral("pivrastore.example") },
+        { QStringLiteral("http://127.0.0.1:8123"), QStringLiteral("127.0.0.1") },
+        { QStringLiteral("http://localhost/x"), QStringLiteral("localhost") },
         // Nothing extracted: a leading dot is dropped, anything else comes back unchanged.
-        {QStringLiteral(".pivrastore.example"), QStringLiteral("pivrastore.example")},
-        {QStringLiteral(".bad host"), QStringLiteral("bad host")},
-        {QStringLiteral("bad host"), QStringLiteral("bad host")},
-        {QString(), QString()},
+        { QStringLiteral(".pivrastore.example"), QStringLiteral("pivrastore.example") },
+        { QStringLiteral(".bad host"), QStringLiteral("bad host") },
+        { QStringLiteral("bad host"), QStringLiteral("bad host") },
+        { QString(), QString() },
     };
     for (const auto& c : cases)
         EXPECT_EQ(KPivraUtils::cookieDomain(c.first), c.second) << c.first.toStdString();
@@ -159,8 +157,8 @@ TEST(LocalStorageDbPathTest, CreatesTheFolderUnderOfficeData)
 {
     const QString officeData = plax::dirs::officeData(false);
     const QList<QPair<QString, QString>> cases = {
-        {QString(), QStringLiteral("KPivraCommon")},
-        {QStringLiteral("pivra"), QStringLiteral("pivra")},
+        { QString(), QStringLiteral("KPivraCommon") },
+        { QStringLiteral("pivra"), QStringLiteral("pivra") },
     };
     for (const auto& c : cases) {
         const QString path = KPivraUtils::localStorageDbPath(c.first);
@@ -186,7 +184,8 @@ TEST(SettingsTest, TextSettingsGoToTheChosenStore)
     EXPECT_EQ(KPivraUtils::readSetting(QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), false), "");
 
     KPivraUtils::writeSetting(QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), QStringLiteral("1"), true);
-    KPivraUtils::writeSetting(QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), QStringLiteral("plug"), false);
+    KPivraUtils::writeSetting(
+        QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), QStringLiteral("plug"), false);
     EXPECT_EQ(KPivraUtils::readSetting(QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), true), "1");
     EXPECT_EQ(KPivraUtils::readSetting(QStringLiteral("pivra"), QStringLiteral("previewIdVisible"), false), "plug");
 
@@ -212,21 +211,21 @@ TEST(RmspValueTest, FillsAppVersionMcAndDeviceIdOnce)
 TEST(PartnerHostTest, DefaultHostsAndSubdomainsOfPartnerDomains)
 {
     const QList<QPair<QString, bool>> cases = {
-        {QStringLiteral("https://partner-one.example.com/page"), true},
-        {QStringLiteral("https://partner-seven.example.com:8443"), true},
-        {QStringLiteral("https://PARTNER-TWO.example.com"), true},  // URL hosts are lower-cased
-        {QStringLiteral("https://partner-eight.example.com"), false},
-        {QStringLiteral("https://x.partner-one.example.com"), false},  // exact names only
-        {QStringLiteral("https://www.pivrastore.example/a"), true},
-        {QStringLiteral("https://a.b.partner-apps.example.net"), true},
-        {QStringLiteral("https://%77ww.pivrastore.example/"), true},  // decoded before matching
-        {QStringLiteral("https://pivrastore.example"), false},  // the bare domain
-        {QStringLiteral("https://partner-apps.example.net"), false},
-        {QStringLiteral("https://evilpivrastore.example"), false},
-        {QStringLiteral("https://www.pivrastore.example.evil.test"), false},
-        {QStringLiteral("https://wwwxpivrastore.example"), false},  // dots are matched literally
-        {QStringLiteral("not a url"), false},
-        {QString(), false},
+        { QStringLiteral("https://partner-one.example.com/page"), true },
+        { QStringLiteral("https://partner-seven.example.com:8443"), true },
+        { QStringLiteral("https://PARTNER-TWO.example.com"), true }, // URL hosts are lower-cased
+        { QStringLiteral("https://partner-eight.example.com"), false },
+        { QStringLiteral("https://x.partner-one.example.com"), false }, // exact names only
+        { QStringLiteral("https://www.pivrastore.example/a"), true },
+        { QStringLiteral("https://a.b.partner-apps.example.net"), true },
+        { QStringLiteral("https://%77ww.pivrastore.example/"), true }, // decoded before matching
+        { QStringLiteral("https://pivrastore.example"), false }, // the bare domain
+        { QStringLiteral("https://partner-apps.example.net"), false },
+        { QStringLiteral("https://evilpivrastore.example"), false },
+        { QStringLiteral("https://www.pivrastore.example.evil.test"), false },
+        { QStringLiteral("https://wwwxpivrastore.example"), false }, // dots are matched literally
+        { QStringLiteral("not a url"), false },
+        { QString(), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(KPivraUtils::isPartnerHost(c.first), c.second) << c.first.toStdString();
@@ -237,8 +236,8 @@ TEST(PartnerHostTest, TableComesFromThePluginSettings)
     {
         plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
         settings.beginGroup(QStringLiteral("kpivrapagehost"));
-        settings.setValue(QStringLiteral("partnerHosts"), QStringList {QStringLiteral("docs.partner.test")});
-        settings.setValue(QStringLiteral("partnerDomains"), QStringList {QStringLiteral("partner.test")});
+        settings.setValue(QStringLiteral("partnerHosts"), QStringList { QStringLiteral("docs.partner.test") });
+        settings.setValue(QStringLiteral("partnerDomains"), QStringList { QStringLiteral("partner.test") });
         settings.endGroup();
         settings.sync();
     }
@@ -263,8 +262,7 @@ TEST(PartnerHostTest, NoConfiguredDomainsMatchesNoSubdomain)
     EXPECT_TRUE(KPivraUtils::isPartnerHost(QStringLiteral("https://partner-one.example.com")));
 }
 
-class FileMd5Test : public testing::Test
-{
+class FileMd5Test : public testing::Test {
 protected:
     QString writeFile(const QString& name, const QByteArray& content)
     {
@@ -297,7 +295,7 @@ TEST_F(FileMd5Test, HashesFilesUpToTheLimitAndRefusesLargerOnes)
 TEST_F(FileMd5Test, UnreadableFilesAreAFailureWithAnEmptyHash)
 {
     // A device reports size 0 and would never end; a folder cannot be read as a file.
-    for (const QString& path : {m_dir.filePath("missing.bin"), m_dir.path(), QStringLiteral("/dev/zero")}) {
+    for (const QString& path : { m_dir.filePath("missing.bin"), m_dir.path(), QStringLiteral("/dev/zero") }) {
         QString md5 = QStringLiteral("old");
         EXPECT_FALSE(KPivraUtils::fileMd5(path, md5)) << path.toStdString();
         EXPECT_EQ(md5, "") << path.toStdString();
@@ -329,8 +327,8 @@ TEST(HitSampleTest, LastByteOfTheDeviceHashDecides)
 {
     // md5("device-362") ends in 7f, md5("device-385") in 80.
     const QList<QPair<QString, bool>> cases = {
-        {QStringLiteral("device-362"), true},
-        {QStringLiteral("device-385"), false},
+        { QStringLiteral("device-362"), true },
+        { QStringLiteral("device-385"), false },
     };
     for (const auto& c : cases) {
         control::DeviceDetails details;
@@ -342,4 +340,4 @@ TEST(HitSampleTest, LastByteOfTheDeviceHashDecides)
     }
 }
 
-}  // namespace
+} // namespace

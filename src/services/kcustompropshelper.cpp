@@ -6,6 +6,7 @@
 #include "services/kmodifycustompropshost.h"
 #include "services/kmodifycustompropsworker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -113,6 +114,10 @@ void startModifyCustomProps(const QString& source, const QString& subDir, const 
     registerErrorInfoTypedef();
     auto* thread = new QThread();
     worker->moveToThread(thread);
+    // The thread object is released from the application's thread, which outlives a calling
+    // thread that ends right after its answer.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        thread->moveToThread(app->thread());
 
     QObject::connect(thread, &QThread::started, worker, &KModifyCustomPropsWorker::process);
     QObject::connect(worker, &KModifyCustomPropsWorker::onSuccess, host, &KModifyCustomPropsHost::onSuccess,

@@ -1,7 +1,5 @@
 #include "services/kcustompropspackage.h"
 
-#include "qlolite/kxloggerlite.h"
-
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
@@ -23,7 +21,6 @@ const char kContentTypesName[] = "[Content_Types].xml";
 const char kCustomPropsName[] = "docProps/custom.xml";
 const char kRelationshipsName[] = "_rels/.rels";
 
-const QString kLogTag = QStringLiteral("KCustomPropsHelper");
 const QString kFmtId = QStringLiteral("{D5CDD505-2E9C-101B-9397-08002B2CF9AE}");
 const QString kVtNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
 const QString kCustomPropsType
@@ -401,11 +398,8 @@ KModifyCustomPropsErrorInfo modifyCustomProps(
             return errorInfo(kCodeZip, zipErrorText(zip));
     }
 
-    if (!archive.close()) {
-        const QString text = zipErrorText(zip);
-        KxLoggerLite::writeError(kLogTag, QStringLiteral("writing %1 failed: %2").arg(output, text));
-        return errorInfo(kCodeZip, text);
-    }
+    if (!archive.close())
+        return errorInfo(kCodeZip, zipErrorText(zip));
     return errorInfo(0, QString());
 }
 

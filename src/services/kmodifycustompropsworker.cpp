@@ -1,5 +1,6 @@
 #include "services/kmodifycustompropsworker.h"
 
+#include "qlolite/kxloggerlite.h"
 #include "services/kcustompropspackage.h"
 
 #include <QFile>
@@ -24,6 +25,8 @@ void KModifyCustomPropsWorker::process()
     if (info.code == 0) {
         Q_EMIT onSuccess(m_source, m_output);
     } else {
+        KxLoggerLite::writeError(QStringLiteral("KCustomPropsHelper"),
+            QStringLiteral("modifying %1 failed: %2 %3").arg(m_source).arg(info.code).arg(info.desc));
         // A failed call never leaves a half-written copy.
         if (QFileInfo(m_output).isFile())
             QFile::remove(m_output);

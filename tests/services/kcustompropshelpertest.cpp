@@ -354,7 +354,7 @@ TEST_F(CustomPropsTest, AnswersOnTheCallingThreadOfAWorkerCaller)
     caller->start();
     ASSERT_TRUE(pivratest::waitFor([caller] { return caller->isFinished(); }, 25000));
     delete caller;
-    settle(100);  // lets the worker's thread be released
+    settle(100); // lets the worker's thread be released
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(onCaller);
     EXPECT_EQ(packagetest::readCustomProps(outputOf(source)).size(), 2);

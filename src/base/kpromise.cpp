@@ -1,5 +1,6 @@
 #include "base/kpromise.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -36,8 +37,13 @@ KPromise* KPromise::all(const QList<StepHandler>& tasks)
 KPromise* KPromise::then(const StepHandler& onResolve, const StepHandler& onReject)
 {
     StepHandler reject = onReject;
-    if (!reject)
-        reject = [this](Continuation, Continuation) { runFinally(); };
+    if (!reject) {
+        const QPointer<KPromise> self(this);
+        reject = [self](Continuation, Continuation) {
+            if (self)
+                self->runFinally();
+        };
+    }
     m_stages.append({onResolve, reject});
     return this;
 }
@@ -50,7 +56,12 @@ KPromise* KPromise::finally(const Continuation& continuation)
 
 void KPromise::run()
 {
-    const Continuation end = defer([this]() { runFinally(); });
+    // Guarded: a step that breaks the call-once rule must not reach a promise already deleted.
+    const QPointer<KPromise> self(this);
+    const Continuation end = defer([self]() {
+        if (self)
+            self->runFinally();
+    });
     Continuation resolve = end;
     Continuation reject = end;
     for (int i = m_stages.size() - 1; i >= 0; --i) {

@@ -51,7 +51,7 @@ public:
 
 protected:
     // Guards the receiver list (and what subclasses say).
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
 
 private:
     int m_type;

@@ -70,6 +70,12 @@ KThreadTaskCancellerPtr KThreadRunnerForDefault::postDelayTask(
         delayMs, location);
 }
 
+QStringList KThreadRunnerForDefault::pendingTaskIds() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pending.keys();
+}
+
 void KThreadRunnerForDefault::flushPending()
 {
     QMap<QString, KThreadTask> pending;

@@ -6,6 +6,7 @@
 #include "win/winevent.h"
 
 #include <QMap>
+#include <QStringList>
 
 namespace pivra {
 namespace base {
@@ -24,6 +25,9 @@ public:
     KThreadTaskCancellerPtr postTask(const KThreadTaskFunction& task, const KThreadTaskLocation& location) override;
     KThreadTaskCancellerPtr postDelayTask(
         const KThreadTaskFunction& task, int delayMs, const KThreadTaskLocation& location) override;
+
+    // Ids of the delayed tasks not yet run, in the order a flush would run them.
+    QStringList pendingTaskIds() const;
 
 private:
     KThreadTaskPoster* ensurePoster();

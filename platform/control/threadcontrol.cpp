@@ -5,10 +5,10 @@
 namespace control {
 
 namespace {
-std::atomic<bool> g_posterFails {false};
-std::atomic<int> g_livingPosters {0};
-std::atomic<bool> g_eventFails {false};
-}  // namespace
+std::atomic<bool> g_posterFails { false };
+std::atomic<int> g_livingPosters { 0 };
+std::atomic<bool> g_eventFails { false };
+} // namespace
 
 void setThreadPosterCreationFails(bool fails)
 {
@@ -45,4 +45,4 @@ bool eventCreationFails()
     return g_eventFails;
 }
 
-}  // namespace control
+} // namespace control

@@ -15,4 +15,4 @@ void threadPosterDestroyed();
 void setEventCreationFails(bool fails);
 bool eventCreationFails();
 
-}  // namespace control
+} // namespace control

@@ -8,7 +8,7 @@ namespace {
 QMutex g_mutex;
 QList<unsigned> g_defWindowProc;
 QList<unsigned> g_allowed;
-}  // namespace
+} // namespace
 
 QList<unsigned> defWindowProcMessages()
 {
@@ -41,4 +41,4 @@ void clearWindowRecords()
     g_allowed.clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -13,4 +13,4 @@ QList<unsigned> allowedWindowMessages();
 void recordAllowedWindowMessage(unsigned message);
 void clearWindowRecords();
 
-}  // namespace control
+} // namespace control

@@ -4,8 +4,7 @@
 
 // The cancellation flag of one post. cancel() sets the flag the task receives; the task reads it to
 // stop early. Thread-safe.
-class KThreadTaskCanceller
-{
+class KThreadTaskCanceller {
 public:
     void cancel();
     bool isCancelled() const;

@@ -1,8 +1,7 @@
 #pragma once
 
 // Where a task was posted from (diagnostics only).
-struct KThreadTaskLocation
-{
+struct KThreadTaskLocation {
     KThreadTaskLocation(const char* functionName = "", const char* fileName = "", int lineNumber = 0)
         : function(functionName)
         , file(fileName)

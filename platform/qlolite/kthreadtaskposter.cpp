@@ -28,8 +28,7 @@ void enqueue(QObject* context, int delayMs, const std::function<void()>& f)
 }
 
 // Carries one task into another thread; deletes itself after running, or when the thread ends.
-class ThreadRelay : public QObject
-{
+class ThreadRelay : public QObject {
 public:
     explicit ThreadRelay(QThread* thread)
     {
@@ -38,7 +37,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 KThreadTaskPoster::KThreadTaskPoster(QObject* parent)
     : QObject(parent)

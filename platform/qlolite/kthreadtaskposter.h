@@ -18,8 +18,7 @@ using KThreadTaskCancellerPtr = std::shared_ptr<KThreadTaskCanceller>;
 // called with its flag, also after cancel() (the task decides what to skip). Deleting the poster
 // stops its worker: the running task is waited for, tasks still queued there never run.
 // Posting is thread-safe; delete the poster from any thread but its own worker.
-class KThreadTaskPoster : public QObject
-{
+class KThreadTaskPoster : public QObject {
     Q_OBJECT
 public:
     explicit KThreadTaskPoster(QObject* parent = nullptr);

@@ -47,4 +47,4 @@ bool send(const QString& className, const QString& windowName, std::uint64_t typ
     return true;
 }
 
-}  // namespace copydata
+} // namespace copydata

@@ -17,4 +17,4 @@ QString endpointName(const QString& className, const QString& windowName);
 bool send(const QString& className, const QString& windowName, std::uint64_t type, const QByteArray& data,
     std::intptr_t* result = nullptr, int timeoutMs = 5000);
 
-}  // namespace copydata
+} // namespace copydata

@@ -9,8 +9,7 @@
 
 namespace {
 
-struct EventObject
-{
+struct EventObject {
     QMutex mutex;
     QWaitCondition condition;
     bool manualReset = false;
@@ -32,7 +31,7 @@ EventObject* lookup(HANDLE handle)
     return event;
 }
 
-}  // namespace
+} // namespace
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name)
 {

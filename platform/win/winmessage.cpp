@@ -20,14 +20,12 @@ QString fromWide(LPCWSTR text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-struct WindowClass
-{
+struct WindowClass {
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
 };
 
-struct Window
-{
+struct Window {
     QString className;
     QString windowName;
     WNDPROC proc = nullptr;
@@ -74,7 +72,7 @@ void serveConnection(HWND handle, QLocalSocket* socket)
                 return;
             QByteArray data = buffer.mid(12, int(length));
             buffer.remove(0, 12 + int(length));
-            COPYDATASTRUCT cds {static_cast<ULONG_PTR>(type), length, length ? data.data() : nullptr};
+            COPYDATASTRUCT cds { static_cast<ULONG_PTR>(type), length, length ? data.data() : nullptr };
             const LRESULT result = SendMessageW(handle, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
             QByteArray answer;
             QDataStream out(&answer, QIODevice::WriteOnly);
@@ -107,9 +105,9 @@ QLocalServer* openEndpoint(HWND handle, const QString& className, const QString&
     return server;
 }
 
-void user32Marker() {}
+void user32Marker() { }
 
-}  // namespace
+} // namespace
 
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
 {
@@ -124,7 +122,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
-    g_classes.insert(key, {windowClass->lpfnWndProc, windowClass->hInstance});
+    g_classes.insert(key, { windowClass->lpfnWndProc, windowClass->hInstance });
     return static_cast<ATOM>(0xC000 + g_classes.size());
 }
 
@@ -168,8 +166,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->proc = it->proc;
         g_windows.insert(window);
     }
-    CREATESTRUCTW create {param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-        className, exStyle};
+    CREATESTRUCTW create { param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+        className, exStyle };
     const LPARAM createParam = reinterpret_cast<LPARAM>(&create);
     if (!window->proc(window, WM_NCCREATE, 0, createParam) || window->proc(window, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(window);
@@ -321,4 +319,4 @@ int windowsVersion()
     return 0x00c0;
 }
 
-}  // namespace winsysinfo
+} // namespace winsysinfo

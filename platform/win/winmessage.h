@@ -41,8 +41,7 @@ constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 
-struct WNDCLASSEXW
-{
+struct WNDCLASSEXW {
     UINT cbSize;
     UINT style;
     WNDPROC lpfnWndProc;
@@ -57,8 +56,7 @@ struct WNDCLASSEXW
     HICON hIconSm;
 };
 
-struct CREATESTRUCTW
-{
+struct CREATESTRUCTW {
     LPVOID lpCreateParams;
     HINSTANCE hInstance;
     HMENU hMenu;
@@ -73,8 +71,7 @@ struct CREATESTRUCTW
     DWORD dwExStyle;
 };
 
-struct COPYDATASTRUCT
-{
+struct COPYDATASTRUCT {
     ULONG_PTR dwData;
     DWORD cbData;
     PVOID lpData;
@@ -109,4 +106,4 @@ BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, CHANGE
 namespace winsysinfo {
 // What QSysInfo::windowsVersion() answers on the modelled system (Windows 10, 0x00c0).
 int windowsVersion();
-}  // namespace winsysinfo
+} // namespace winsysinfo

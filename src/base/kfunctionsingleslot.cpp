@@ -20,5 +20,5 @@ void KFunctionSingleSlot::onTrigger()
     deleteLater();
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

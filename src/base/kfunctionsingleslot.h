@@ -9,8 +9,7 @@ namespace base {
 
 // Runs one stored function when a signal reaches onTrigger(), then deletes itself (deleteLater).
 // No parent; connect a signal to onTrigger(). Lives on the thread it was created on or moved to.
-class KFunctionSingleSlot : public QObject
-{
+class KFunctionSingleSlot : public QObject {
     Q_OBJECT
 public:
     static KFunctionSingleSlot* create(const std::function<void()>& function);
@@ -24,5 +23,5 @@ private:
     std::function<void()> m_function;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -18,12 +18,12 @@ Continuation defer(const Continuation& f)
     return [f]() { QTimer::singleShot(0, f); };
 }
 
-}  // namespace
+} // namespace
 
 KPromise* KPromise::create(const StepHandler& executor)
 {
     auto* promise = new KPromise();
-    promise->m_stages.append({executor, [](Continuation, Continuation) {}});
+    promise->m_stages.append({ executor, [](Continuation, Continuation) {} });
     return promise;
 }
 
@@ -44,7 +44,7 @@ KPromise* KPromise::then(const StepHandler& onResolve, const StepHandler& onReje
                 self->runFinally();
         };
     }
-    m_stages.append({onResolve, reject});
+    m_stages.append({ onResolve, reject });
     return this;
 }
 
@@ -117,5 +117,5 @@ void KPromise::runFinally()
     deleteLater();
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

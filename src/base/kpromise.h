@@ -15,8 +15,7 @@ namespace base {
 // chain ends: never delete it and do not touch the pointer after run(). A step that calls neither
 // continuation stops the chain for good and the promise is never released.
 // Single thread: continuations must be called on the thread whose event loop runs the chain.
-class KPromise : public QObject
-{
+class KPromise : public QObject {
 public:
     using Continuation = std::function<void()>;
     using StepHandler = std::function<void(Continuation resolve, Continuation reject)>;
@@ -44,5 +43,5 @@ private:
     QList<Continuation> m_finally;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -10,16 +10,14 @@ using pivra::base::KFunctionSingleSlot;
 
 namespace {
 
-class KFunctionSingleSlotTest : public testing::TestWithParam<bool>
-{
-};
+class KFunctionSingleSlotTest : public testing::TestWithParam<bool> { };
 
 TEST_P(KFunctionSingleSlotTest, SignalRunsTheFunctionOnceThenTheSlotDeletesItself)
 {
     const bool withFunction = GetParam();
     int calls = 0;
-    KFunctionSingleSlot* slot = KFunctionSingleSlot::create(withFunction ? std::function<void()>([&calls]() { ++calls; })
-                                                                         : std::function<void()>());
+    KFunctionSingleSlot* slot = KFunctionSingleSlot::create(
+        withFunction ? std::function<void()>([&calls]() { ++calls; }) : std::function<void()>());
     const QPointer<KFunctionSingleSlot> guard(slot);
     QObject sender;
     QObject::connect(&sender, &QObject::objectNameChanged, slot, &KFunctionSingleSlot::onTrigger);
@@ -37,4 +35,4 @@ TEST_P(KFunctionSingleSlotTest, SignalRunsTheFunctionOnceThenTheSlotDeletesItsel
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutFunction, KFunctionSingleSlotTest, testing::Bool());
 
-}  // namespace
+} // namespace

@@ -29,9 +29,7 @@ void settle(int turns = 20)
     }
 }
 
-class KPromiseOutcomeTest : public testing::TestWithParam<bool>
-{
-};
+class KPromiseOutcomeTest : public testing::TestWithParam<bool> { };
 
 TEST_P(KPromiseOutcomeTest, ExecutorRunsOnALaterTurnAndThePromiseEndsItself)
 {
@@ -68,7 +66,7 @@ TEST(KPromiseTest, StagesRunInOrderEachOnALaterTurn)
     const QPointer<QObject> guard(promise);
     promise->run();
     ASSERT_TRUE(waitUntilDeleted(guard));
-    EXPECT_EQ(trace, QStringList({"first", "second", "third"}));
+    EXPECT_EQ(trace, QStringList({ "first", "second", "third" }));
 }
 
 TEST(KPromiseTest, RejectWithoutOnRejectEndsTheChain)
@@ -79,10 +77,11 @@ TEST(KPromiseTest, RejectWithoutOnRejectEndsTheChain)
                                 trace << "resolved";
                                 resolve();
                             })
-                            ->then([&trace](Continuation resolve, Continuation) {
-                                trace << "later resolve";
-                                resolve();
-                            },
+                            ->then(
+                                [&trace](Continuation resolve, Continuation) {
+                                    trace << "later resolve";
+                                    resolve();
+                                },
                                 [&trace](Continuation, Continuation reject) {
                                     trace << "later reject";
                                     reject();
@@ -113,7 +112,7 @@ TEST(KPromiseTest, OnRejectGetsTheNextStagesContinuationsAndMayRecover)
     const QPointer<QObject> guard(promise);
     promise->run();
     ASSERT_TRUE(waitUntilDeleted(guard));
-    EXPECT_EQ(trace, QStringList({"recovered", "after recovery"}));
+    EXPECT_EQ(trace, QStringList({ "recovered", "after recovery" }));
 }
 
 TEST(KPromiseTest, FinallyEntriesRunOnceAtTheEnd)
@@ -128,8 +127,7 @@ TEST(KPromiseTest, FinallyEntriesRunOnceAtTheEnd)
 }
 
 // all(): the tasks' continuations are kept so the test decides when each one answers.
-class KPromiseAllTest : public testing::Test
-{
+class KPromiseAllTest : public testing::Test {
 protected:
     void start(int taskCount)
     {
@@ -197,4 +195,4 @@ TEST_F(KPromiseAllTest, AnEmptyListResolvesAtOnce)
     EXPECT_EQ(firstRejected, 0);
 }
 
-}  // namespace
+} // namespace

@@ -19,8 +19,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::intptr_t result = 0;
-    if (!copydata::send(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), type, QByteArray(argv[4]),
-            &result)) {
+    if (!copydata::send(
+            QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), type, QByteArray(argv[4]), &result)) {
         QTextStream(stderr) << "no window answered\n";
         return 1;
     }

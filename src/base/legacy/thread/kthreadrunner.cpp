@@ -82,5 +82,5 @@ QString KThreadRunner::typeNameOf(int type)
     }
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -16,11 +16,9 @@ namespace base {
 // receiver list are thread-safe. A receiver is a QObject with an invokable
 // threadRunnerNotify(QVariantMap); with its property "threadrunner_sync" true it is called on the
 // notifying thread, else queued to its own thread. The runner does not own receivers.
-class KThreadRunner : public QObject
-{
+class KThreadRunner : public QObject {
 public:
-    enum Type
-    {
+    enum Type {
         Default = 0,
         UI = 1,
         Message = 2,
@@ -58,5 +56,5 @@ private:
     QList<QPointer<QObject>> m_receivers;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

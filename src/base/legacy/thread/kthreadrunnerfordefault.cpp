@@ -5,7 +5,7 @@ namespace base {
 
 namespace {
 constexpr DWORD kFlushWaitMs = 1500;
-}  // namespace
+} // namespace
 
 KThreadRunnerForDefault::KThreadRunnerForDefault()
     : KThreadRunner(Default)
@@ -117,5 +117,5 @@ void KThreadRunnerForDefault::waitForQuit()
     m_pending.clear();
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -15,8 +15,7 @@ namespace base {
 // have not run when the runner is destroyed run at once on the worker (ordered by id), and the
 // destructor waits up to 1500 ms for them. Immediate tasks are not waited for.
 // Do not destroy it on its own worker thread.
-class KThreadRunnerForDefault : public KThreadRunner
-{
+class KThreadRunnerForDefault : public KThreadRunner {
 public:
     KThreadRunnerForDefault();
     ~KThreadRunnerForDefault() override;
@@ -39,5 +38,5 @@ private:
     HANDLE m_event = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -39,7 +39,7 @@ QString bufferText(const WCHAR* buffer)
     return QString::fromUtf16(buffer);
 }
 
-}  // namespace
+} // namespace
 
 KThreadRunnerForMessage::KThreadRunnerForMessage()
     : KThreadRunner(Message)
@@ -117,19 +117,19 @@ void KThreadRunnerForMessage::createMessageWindow()
     windowClass.lpszClassName = g_className;
     m_classRegistered = RegisterClassExW(&windowClass) != 0;
 
-    const HWND window = CreateWindowExW(
-        0, g_className, g_windowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, m_instance, this);
+    const HWND window
+        = CreateWindowExW(0, g_className, g_windowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, m_instance, this);
     const DWORD error = GetLastError();
     m_window = window;
 
     KxLoggerLite::writeInfo(tag,
-        QStringList {QStringLiteral("KThreadRunnerForMessage::createMessageWindow "), QStringLiteral("hwnd:"),
+        QStringList { QStringLiteral("KThreadRunnerForMessage::createMessageWindow "), QStringLiteral("hwnd:"),
             QString::number(reinterpret_cast<quintptr>(window)), QStringLiteral("classname"), bufferText(g_className),
-            QStringLiteral("windowName"), bufferText(g_windowName)}
+            QStringLiteral("windowName"), bufferText(g_windowName) }
             .join(QLatin1Char(' ')));
     if (!IsWindow(m_window)) {
         KxLoggerLite::writeError(tag,
-            QStringList {QStringLiteral("KThreadRunnerForMessage::createMessageWindow error"), QString::number(error)}
+            QStringList { QStringLiteral("KThreadRunnerForMessage::createMessageWindow error"), QString::number(error) }
                 .join(QLatin1Char(' ')));
         return;
     }
@@ -193,5 +193,5 @@ LRESULT KThreadRunnerForMessage::windowProc(UINT message, WPARAM wParam, LPARAM 
     return 1;
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

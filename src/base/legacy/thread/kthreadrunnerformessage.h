@@ -12,8 +12,7 @@ namespace base {
 // and window name "ThreadRunnerWindow_<module>" (module: this library's lower-case module name)
 // and sends WM_COPYDATA; receivers get {"runner": "message", "message": {"type", "content"}} through
 // notify() on the worker thread. Do not destroy it on its own worker thread.
-class KThreadRunnerForMessage : public KThreadRunner
-{
+class KThreadRunnerForMessage : public KThreadRunner {
 public:
     KThreadRunnerForMessage();
     ~KThreadRunnerForMessage() override;
@@ -38,5 +37,5 @@ private:
     HWND m_window = nullptr;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -26,7 +26,7 @@ void releasePoster(const QPointer<KThreadTaskPoster>& poster, const QPointer<QTh
         location);
 }
 
-}  // namespace
+} // namespace
 
 KThreadRunnerForNewThread::KThreadRunnerForNewThread()
     : KThreadRunner(NewThread)
@@ -61,5 +61,5 @@ KThreadTaskCancellerPtr KThreadRunnerForNewThread::createThreadPosterTask(
     return delayed ? poster->postDelayTask(wrapped, delayMs, location) : poster->postTask(wrapped, location);
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

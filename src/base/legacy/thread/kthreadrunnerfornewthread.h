@@ -7,8 +7,7 @@ namespace base {
 
 // The "new_thread" runner: every post gets a worker thread of its own, released after the task
 // (on the posting thread, or on the main thread when the posting thread has ended).
-class KThreadRunnerForNewThread : public KThreadRunner
-{
+class KThreadRunnerForNewThread : public KThreadRunner {
 public:
     KThreadRunnerForNewThread();
 
@@ -21,5 +20,5 @@ private:
         const KThreadTaskFunction& task, int delayMs, bool delayed, const KThreadTaskLocation& location);
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

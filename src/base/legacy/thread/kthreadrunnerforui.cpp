@@ -8,7 +8,8 @@ KThreadRunnerForUI::KThreadRunnerForUI()
 {
 }
 
-KThreadTaskCancellerPtr KThreadRunnerForUI::postTask(const KThreadTaskFunction& task, const KThreadTaskLocation& location)
+KThreadTaskCancellerPtr KThreadRunnerForUI::postTask(
+    const KThreadTaskFunction& task, const KThreadTaskLocation& location)
 {
     return KThreadTaskPoster::postMainThreadTask(task, location);
 }
@@ -19,5 +20,5 @@ KThreadTaskCancellerPtr KThreadRunnerForUI::postDelayTask(
     return KThreadTaskPoster::postMainThreadDelayTask(task, delayMs, location);
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

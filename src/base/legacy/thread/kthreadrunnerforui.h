@@ -6,8 +6,7 @@ namespace pivra {
 namespace base {
 
 // The "ui" runner: tasks run on the application's main thread.
-class KThreadRunnerForUI : public KThreadRunner
-{
+class KThreadRunnerForUI : public KThreadRunner {
 public:
     KThreadRunnerForUI();
 
@@ -16,5 +15,5 @@ public:
         const KThreadTaskFunction& task, int delayMs, const KThreadTaskLocation& location) override;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -19,8 +19,7 @@ namespace {
 
 using RunnerMap = QMap<QString, QSharedPointer<KThreadRunner>>;
 
-struct Registry
-{
+struct Registry {
     QMutex mutex;
     RunnerMap runners;
     QPointer<KFunctionSingleSlot> quitHook;
@@ -55,7 +54,7 @@ KThreadRunner* createRunner(const QString& typeName)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 QSharedPointer<KThreadRunner> KThreadRunnerRegistry::runner(const QString& typeName)
 {
@@ -115,5 +114,5 @@ void KThreadRunnerRegistry::releaseAll()
     released.clear();
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -9,8 +9,7 @@ namespace base {
 
 // The process-wide runners by type name, made on first request and released when the application
 // is about to quit (a later request makes a fresh one). Every function is thread-safe.
-class KThreadRunnerRegistry
-{
+class KThreadRunnerRegistry {
 public:
     // The runner named "default", "ui", "message" or "new_thread"; null for any other name or when
     // the runner cannot start.
@@ -18,13 +17,14 @@ public:
 
     // Posts task to the runner of type; a null canceller means nothing was posted and the task
     // never runs.
-    static KThreadTaskCancellerPtr postTo(int type, const KThreadTaskFunction& task, const KThreadTaskLocation& location);
+    static KThreadTaskCancellerPtr postTo(
+        int type, const KThreadTaskFunction& task, const KThreadTaskLocation& location);
 
     // Runs task on the runner of type, then reply on the calling thread through its event loop
     // (the calling thread must run one). Neither runs when the post is cancelled before the task
     // starts; the reply is dropped when the calling thread has ended.
-    static KThreadTaskCancellerPtr post(
-        int type, const KThreadTaskFunction& task, const KThreadTaskLocation& location, const KThreadTaskFunction& reply);
+    static KThreadTaskCancellerPtr post(int type, const KThreadTaskFunction& task, const KThreadTaskLocation& location,
+        const KThreadTaskFunction& reply);
 
     // The task post() hands to the runner; the reply goes back to the thread calling this.
     static KThreadTaskFunction buildSyncReplyTask(const KThreadTaskFunction& task, const KThreadTaskFunction& reply,
@@ -35,5 +35,5 @@ public:
     static void releaseAll();
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -16,5 +16,5 @@ KThreadTask::KThreadTask(const KThreadTaskFunction& function)
 {
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

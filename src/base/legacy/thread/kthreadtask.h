@@ -9,8 +9,7 @@ namespace base {
 
 // A delayed task the "default" runner keeps until it runs or is flushed; the id is a fresh braced
 // UUID text.
-struct KThreadTask
-{
+struct KThreadTask {
     KThreadTask();
     explicit KThreadTask(const KThreadTaskFunction& function);
 
@@ -18,5 +17,5 @@ struct KThreadTask
     KThreadTaskFunction task;
 };
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -20,8 +20,7 @@ namespace {
 const KThreadTaskLocation kHere("kthreadrunnerfordefaulttest", __FILE__, __LINE__);
 constexpr int kNever = 60000;
 
-class DefaultRunnerTest : public testing::Test
-{
+class DefaultRunnerTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,8 +58,8 @@ protected:
 
 TEST_F(DefaultRunnerTest, TasksRunOnOneWorkerThread)
 {
-    std::atomic<QThread*> first {nullptr};
-    std::atomic<QThread*> second {nullptr};
+    std::atomic<QThread*> first { nullptr };
+    std::atomic<QThread*> second { nullptr };
     ASSERT_NE(runner->postTask([&first](const volatile bool&) { first = QThread::currentThread(); }, kHere), nullptr);
     ASSERT_NE(runner->postDelayTask([&second](const volatile bool&) { second = QThread::currentThread(); }, 10, kHere),
         nullptr);
@@ -108,7 +107,7 @@ TEST_F(DefaultRunnerTest, DestructionFlushesPendingDelayedTasksOnceInIdOrder)
 
 TEST_F(DefaultRunnerTest, ADelayedTaskTheFlushRanDoesNotRunAgain)
 {
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     auto release = blockWorker();
     runner->postDelayTask([&runs](const volatile bool&) { ++runs; }, 30, kHere);
     // The timer comes due while the worker is busy; the flush is queued behind the blocker too.
@@ -125,7 +124,7 @@ TEST_F(DefaultRunnerTest, ADelayedTaskTheFlushRanDoesNotRunAgain)
 
 TEST_F(DefaultRunnerTest, TheWaitGivesUpAfter1500MsAndTheRemainingTasksAreLost)
 {
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     auto release = blockWorker();
     runner->postDelayTask([&runs](const volatile bool&) { ++runs; }, kNever, kHere);
     QThread* releaser = QThread::create([release]() {
@@ -143,7 +142,7 @@ TEST_F(DefaultRunnerTest, TheWaitGivesUpAfter1500MsAndTheRemainingTasksAreLost)
 TEST_F(DefaultRunnerTest, WithoutAPosterTasksAreDroppedAndNothingIsKept)
 {
     control::setThreadPosterCreationFails(true);
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     EXPECT_EQ(runner->postTask([&runs](const volatile bool&) { ++runs; }, kHere), nullptr);
     EXPECT_EQ(runner->postDelayTask([&runs](const volatile bool&) { ++runs; }, 1, kHere), nullptr);
     EXPECT_TRUE(runner->pendingTaskIds().isEmpty());
@@ -161,4 +160,4 @@ TEST_F(DefaultRunnerTest, WithoutAnEventTheDestructorDoesNotBlockOnIt)
     EXPECT_LT(destroyTimed(), 1000);
 }
 
-}  // namespace
+} // namespace

@@ -30,8 +30,7 @@ HWND findRunnerWindow()
     return FindWindowW(reinterpret_cast<LPCWSTR>(kClassName.utf16()), reinterpret_cast<LPCWSTR>(kWindowName.utf16()));
 }
 
-class RecordingReceiver : public QObject
-{
+class RecordingReceiver : public QObject {
     Q_OBJECT
 public:
     explicit RecordingReceiver(bool sync) { setProperty("threadrunner_sync", sync); }
@@ -54,8 +53,7 @@ public:
     QList<QThread*> threads;
 };
 
-class MessageRunnerTest : public testing::Test
-{
+class MessageRunnerTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -100,7 +98,7 @@ TEST_F(MessageRunnerTest, TheWindowIsMadeOnTheWorkerAndLogged)
         QStringLiteral("KThreadRunnerForMessage::createMessageWindow  hwnd: %1 classname %2 windowName %3")
             .arg(reinterpret_cast<quintptr>(window))
             .arg(kClassName, kWindowName));
-    EXPECT_EQ(control::allowedWindowMessages(), QList<unsigned>({WM_COPYDATA}));
+    EXPECT_EQ(control::allowedWindowMessages(), QList<unsigned>({ WM_COPYDATA }));
 
     // Only the owner may read or write the endpoint.
     const QFileInfo endpoint(QDir(tempDir.path()).filePath(copydata::endpointName(kClassName, kWindowName)));
@@ -121,14 +119,14 @@ TEST_F(MessageRunnerTest, ACopyDataFromAnotherProcessReachesEveryReceiver)
 
     QProcess sender;
     sender.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pivra_sendcopydata"),
-        {kClassName, kWindowName, QStringLiteral("7"), QStringLiteral("abc")});
+        { kClassName, kWindowName, QStringLiteral("7"), QStringLiteral("abc") });
     ASSERT_TRUE(sender.waitForFinished(10000)) << qPrintable(sender.errorString());
     EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().constData();
     EXPECT_EQ(sender.readAllStandardOutput().trimmed(), "1");
 
     ASSERT_TRUE(pivratest::waitFor([&queued]() { return queued.count() == 1; }));
-    const QVariantMap expected {
-        {"runner", "message"}, {"message", QVariantMap {{"type", 7}, {"content", "abc"}}}};
+    const QVariantMap expected { { "runner", "message" },
+        { "message", QVariantMap { { "type", 7 }, { "content", "abc" } } } };
     ASSERT_EQ(direct.count(), 1);
     EXPECT_EQ(direct.messages.front(), expected);
     EXPECT_EQ(queued.messages.front(), expected);
@@ -159,7 +157,7 @@ TEST_F(MessageRunnerTest, OtherMessagesGoToTheDefaultProcedure)
     runner->addReceiver(&receiver);
     control::clearWindowRecords();
     EXPECT_EQ(SendMessageW(window, WM_USER + 1, 2, 3), 0);
-    EXPECT_EQ(control::defWindowProcMessages(), QList<unsigned>({WM_USER + 1}));
+    EXPECT_EQ(control::defWindowProcMessages(), QList<unsigned>({ WM_USER + 1 }));
     EXPECT_EQ(receiver.count(), 0);
 }
 
@@ -208,8 +206,8 @@ TEST_F(MessageRunnerTest, AFailedWindowIsLoggedWithTheErrorCode)
     const auto lines = control::findLogLines(QStringLiteral("pivra"), QStringLiteral("createMessageWindow"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].text.contains(QStringLiteral(" hwnd: 0 classname "))) << qPrintable(lines[0].text);
-    EXPECT_EQ(lines[1].text, QStringLiteral("KThreadRunnerForMessage::createMessageWindow error %1")
-                                 .arg(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(lines[1].text,
+        QStringLiteral("KThreadRunnerForMessage::createMessageWindow error %1").arg(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_EQ(findRunnerWindow(), nullptr);
     EXPECT_TRUE(control::allowedWindowMessages().isEmpty());
 
@@ -218,6 +216,6 @@ TEST_F(MessageRunnerTest, AFailedWindowIsLoggedWithTheErrorCode)
     EXPECT_TRUE(UnregisterClassW(refusing.lpszClassName, refusing.hInstance));
 }
 
-}  // namespace
+} // namespace
 
 #include "kthreadrunnerformessagetest.moc"

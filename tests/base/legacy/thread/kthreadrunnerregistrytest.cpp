@@ -34,14 +34,10 @@ void fireAboutToQuit()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class RecordingReceiver : public QObject
-{
+class RecordingReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit RecordingReceiver(bool sync)
-    {
-        setProperty("threadrunner_sync", sync);
-    }
+    explicit RecordingReceiver(bool sync) { setProperty("threadrunner_sync", sync); }
 
     Q_INVOKABLE void threadRunnerNotify(const QVariantMap& message)
     {
@@ -54,8 +50,7 @@ public:
     std::function<void()> onNotify;
 };
 
-class RegistryTest : public testing::Test
-{
+class RegistryTest : public testing::Test {
 protected:
     void SetUp() override { control::setThreadPosterCreationFails(false); }
     void TearDown() override
@@ -65,15 +60,12 @@ protected:
     }
 };
 
-struct NamedType
-{
+struct NamedType {
     const char* name;
     int type;
 };
 
-class RegistryByNameTest : public RegistryTest, public testing::WithParamInterface<NamedType>
-{
-};
+class RegistryByNameTest : public RegistryTest, public testing::WithParamInterface<NamedType> { };
 
 TEST_P(RegistryByNameTest, KnownNamesGiveOneRunnerOfTheirType)
 {
@@ -86,8 +78,8 @@ TEST_P(RegistryByNameTest, KnownNamesGiveOneRunnerOfTheirType)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, RegistryByNameTest,
-    testing::Values(NamedType {"default", 0}, NamedType {"ui", 1}, NamedType {"message", 2},
-        NamedType {"new_thread", 3}));
+    testing::Values(
+        NamedType { "default", 0 }, NamedType { "ui", 1 }, NamedType { "message", 2 }, NamedType { "new_thread", 3 }));
 
 TEST_F(RegistryTest, UnknownTypesGiveNoRunnerAndDropTheTask)
 {
@@ -95,7 +87,7 @@ TEST_F(RegistryTest, UnknownTypesGiveNoRunnerAndDropTheTask)
     EXPECT_FALSE(KThreadRunnerRegistry::runner(QString()));
     EXPECT_EQ(KThreadRunner::typeNameOf(7), QString());
 
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     const KThreadTaskFunction task = [&runs](const volatile bool&) { ++runs; };
     EXPECT_EQ(KThreadRunnerRegistry::postTo(7, task, kHere), nullptr);
     EXPECT_EQ(KThreadRunnerRegistry::post(-1, task, kHere, task), nullptr);
@@ -128,15 +120,13 @@ TEST_F(RegistryTest, ConcurrentRequestsForDefaultMakeOneRunner)
 }
 
 // Where the task and the reply of post() run, by runner type.
-class PostReplyTest : public RegistryTest, public testing::WithParamInterface<int>
-{
-};
+class PostReplyTest : public RegistryTest, public testing::WithParamInterface<int> { };
 
 TEST_P(PostReplyTest, TaskRunsOnTheRunnerAndReplyOnThePostingThread)
 {
     const int type = GetParam();
     QThread* main = QThread::currentThread();
-    std::atomic<QThread*> taskThread {nullptr};
+    std::atomic<QThread*> taskThread { nullptr };
     QThread* replyThread = nullptr;
     bool replied = false;
     const KThreadTaskCancellerPtr canceller = KThreadRunnerRegistry::post(
@@ -166,7 +156,7 @@ TEST_F(RegistryTest, ReplyComesBackToAWorkerThreadThatPosted)
     poster.start();
     QObject context;
     context.moveToThread(&poster);
-    std::atomic<QThread*> replyThread {nullptr};
+    std::atomic<QThread*> replyThread { nullptr };
     QMetaObject::invokeMethod(&context, [&replyThread]() {
         KThreadRunnerRegistry::post(
             KThreadRunner::Default, [](const volatile bool&) {}, kHere,
@@ -181,7 +171,7 @@ TEST_F(RegistryTest, ReplyComesBackToAWorkerThreadThatPosted)
 TEST_F(RegistryTest, CancelledBeforeItRunsNeitherTaskNorReplyRuns)
 {
     QSemaphore release;
-    std::atomic<bool> blockerRunning {false};
+    std::atomic<bool> blockerRunning { false };
     KThreadRunnerRegistry::postTo(
         KThreadRunner::Default,
         [&release, &blockerRunning](const volatile bool&) {
@@ -191,7 +181,7 @@ TEST_F(RegistryTest, CancelledBeforeItRunsNeitherTaskNorReplyRuns)
         kHere);
     ASSERT_TRUE(pivratest::waitFor([&blockerRunning]() { return blockerRunning.load(); }));
 
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     const KThreadTaskCancellerPtr canceller = KThreadRunnerRegistry::post(
         KThreadRunner::Default, [&runs](const volatile bool&) { ++runs; }, kHere,
         [&runs](const volatile bool&) { ++runs; });
@@ -199,24 +189,23 @@ TEST_F(RegistryTest, CancelledBeforeItRunsNeitherTaskNorReplyRuns)
     canceller->cancel();
     release.release();
 
-    std::atomic<bool> drained {false};
-    KThreadRunnerRegistry::postTo(KThreadRunner::Default, [&drained](const volatile bool&) { drained = true; }, kHere);
+    std::atomic<bool> drained { false };
+    KThreadRunnerRegistry::postTo(
+        KThreadRunner::Default, [&drained](const volatile bool&) { drained = true; }, kHere);
     ASSERT_TRUE(pivratest::waitFor([&drained]() { return drained.load(); }));
     settle();
     EXPECT_EQ(runs, 0);
 }
 
 // The posting thread ends before the task finishes: its QThread either is deleted or has finished.
-class EndedPosterTest : public RegistryTest, public testing::WithParamInterface<bool>
-{
-};
+class EndedPosterTest : public RegistryTest, public testing::WithParamInterface<bool> { };
 
 TEST_P(EndedPosterTest, ReplyIsDroppedWhenThePostingThreadEnded)
 {
     const bool deleteThread = GetParam();
     QSemaphore finishTask;
-    std::atomic<bool> taskDone {false};
-    std::atomic<int> replies {0};
+    std::atomic<bool> taskDone { false };
+    std::atomic<int> replies { 0 };
     std::unique_ptr<QThread> thread(QThread::create([&]() {
         KThreadRunnerRegistry::post(
             KThreadRunner::Default,
@@ -242,9 +231,9 @@ TEST_F(RegistryTest, NewThreadPostersAreReleasedAfterTheirTask)
 {
     const QSharedPointer<KThreadRunner> runner = KThreadRunnerRegistry::runner(QStringLiteral("new_thread"));
     ASSERT_TRUE(runner);
-    std::atomic<int> runs {0};
-    std::atomic<QThread*> first {nullptr};
-    std::atomic<QThread*> second {nullptr};
+    std::atomic<int> runs { 0 };
+    std::atomic<QThread*> first { nullptr };
+    std::atomic<QThread*> second { nullptr };
     runner->postTask(
         [&runs, &first](const volatile bool&) {
             first = QThread::currentThread();
@@ -275,9 +264,8 @@ TEST_F(RegistryTest, NewThreadPosterOfAnEndedPostingThreadIsStillReleased)
 {
     const QSharedPointer<KThreadRunner> runner = KThreadRunnerRegistry::runner(QStringLiteral("new_thread"));
     QSemaphore finishTask;
-    std::unique_ptr<QThread> thread(QThread::create([&]() {
-        runner->postTask([&finishTask](const volatile bool&) { finishTask.acquire(); }, kHere);
-    }));
+    std::unique_ptr<QThread> thread(QThread::create(
+        [&]() { runner->postTask([&finishTask](const volatile bool&) { finishTask.acquire(); }, kHere); }));
     thread->start();
     ASSERT_TRUE(thread->wait(5000));
     thread.reset();
@@ -285,9 +273,7 @@ TEST_F(RegistryTest, NewThreadPosterOfAnEndedPostingThreadIsStillReleased)
     EXPECT_TRUE(pivratest::waitFor([]() { return control::livingThreadPosters() == 0; }));
 }
 
-class PosterFailureTest : public RegistryTest, public testing::WithParamInterface<int>
-{
-};
+class PosterFailureTest : public RegistryTest, public testing::WithParamInterface<int> { };
 
 TEST_P(PosterFailureTest, WithoutAPosterNothingIsPostedAndTheRunnerStillExists)
 {
@@ -295,7 +281,7 @@ TEST_P(PosterFailureTest, WithoutAPosterNothingIsPostedAndTheRunnerStillExists)
     const int type = GetParam();
     const QSharedPointer<KThreadRunner> runner = KThreadRunnerRegistry::runner(KThreadRunner::typeNameOf(type));
     ASSERT_TRUE(runner);
-    std::atomic<int> runs {0};
+    std::atomic<int> runs { 0 };
     const KThreadTaskFunction task = [&runs](const volatile bool&) { ++runs; };
     EXPECT_EQ(KThreadRunnerRegistry::post(type, task, kHere, task), nullptr);
     EXPECT_EQ(runner->postDelayTask(task, 1, kHere), nullptr);
@@ -323,7 +309,7 @@ TEST_F(RegistryTest, ReceiversAreKeptOnceAndCalledDirectlyOrQueuedByTheirPropert
     runner->addReceiver(&queued);
     gone.reset();
 
-    const QVariantMap message {{"runner", "ui"}, {"n", 1}};
+    const QVariantMap message { { "runner", "ui" }, { "n", 1 } };
     runner->notify(message);
     ASSERT_EQ(direct.messages.size(), 1);
     EXPECT_EQ(direct.messages.front(), message);
@@ -348,16 +334,16 @@ TEST_F(RegistryTest, ADirectReceiverMayChangeTheListWhileNotified)
         runner->addReceiver(&added);
     };
     runner->addReceiver(&receiver);
-    std::atomic<bool> notified {false};
+    std::atomic<bool> notified { false };
     runner->postTask(
         [&runner, &notified](const volatile bool&) {
-            runner->notify({{"n", 1}});
+            runner->notify({ { "n", 1 } });
             notified = true;
         },
         kHere);
     ASSERT_TRUE(pivratest::waitFor([&notified]() { return notified.load(); }, 3000)) << "notify deadlocked";
     EXPECT_EQ(receiver.messages.size(), 1);
-    runner->notify({{"n", 2}});
+    runner->notify({ { "n", 2 } });
     EXPECT_EQ(receiver.messages.size(), 1);
     EXPECT_EQ(added.messages.size(), 1);
 }
@@ -377,8 +363,8 @@ TEST_F(RegistryTest, AboutToQuitReleasesTheRunnersOnce)
 
 TEST_F(RegistryTest, AFlushedTaskMayAskTheRegistryWhileRunnersAreReleased)
 {
-    std::atomic<bool> gotRunner {false};
-    std::atomic<bool> flushed {false};
+    std::atomic<bool> gotRunner { false };
+    std::atomic<bool> flushed { false };
     KThreadRunnerRegistry::runner(QStringLiteral("default"))
         ->postDelayTask(
             [&](const volatile bool& cancelled) {
@@ -396,6 +382,6 @@ TEST_F(RegistryTest, AFlushedTaskMayAskTheRegistryWhileRunnersAreReleased)
     EXPECT_LT(clock.elapsed(), 1500) << "the flush waited for the registry lock";
 }
 
-}  // namespace
+} // namespace
 
 #include "kthreadrunnerregistrytest.moc"

@@ -51,13 +51,21 @@ KThreadTaskPoster::KThreadTaskPoster(QObject* parent)
 
 KThreadTaskPoster::~KThreadTaskPoster()
 {
+    if (m_counted)
+        control::threadPosterDestroyed();
+    if (QThread::currentThread() == m_thread) {
+        // Deleted by one of its own tasks: the worker ends after that task and cleans up after
+        // itself (deferred deletes run when a thread finishes; the QThread goes on its own thread).
+        m_worker->deleteLater();
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        m_thread->quit();
+        return;
+    }
     m_thread->quit();
     m_thread->wait();
     // Posted events and timers of the worker go with it: queued tasks never run.
     delete m_worker;
     delete m_thread;
-    if (m_counted)
-        control::threadPosterDestroyed();
 }
 
 KThreadTaskPoster* KThreadTaskPoster::create(QObject* parent)

@@ -17,7 +17,8 @@ using KThreadTaskCancellerPtr = std::shared_ptr<KThreadTaskCanceller>;
 // Runs tasks on a worker thread of its own, on the main thread or on a given QThread. Every task is
 // called with its flag, also after cancel() (the task decides what to skip). Deleting the poster
 // stops its worker: the running task is waited for, tasks still queued there never run.
-// Posting is thread-safe; delete the poster from any thread but its own worker.
+// Posting is thread-safe. Deleted from one of its own tasks, it does not wait: the worker ends
+// after that task.
 class KThreadTaskPoster : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "base/legacy/thread/kthreadrunnerfordefault.h"
 
+#include <QThread>
+
 namespace pivra {
 namespace base {
 
@@ -98,7 +100,10 @@ void KThreadRunnerForDefault::waitForQuit()
         QMutexLocker lock(&m_mutex);
         hasPending = !m_pending.isEmpty();
     }
-    if (hasPending) {
+    if (hasPending && QThread::currentThread() == m_poster->workerThread()) {
+        // Released by one of its own tasks: waiting for the worker would wait for ourselves.
+        flushPending();
+    } else if (hasPending) {
         const QPointer<KThreadRunnerForDefault> self(this);
         const KThreadTaskCancellerPtr posted = postTask(
             [self](const volatile bool& cancelled) {

@@ -14,7 +14,6 @@ namespace base {
 // The "default" runner: one shared worker thread for short background jobs. Delayed tasks that
 // have not run when the runner is destroyed run at once on the worker (ordered by id), and the
 // destructor waits up to 1500 ms for them. Immediate tasks are not waited for.
-// Do not destroy it on its own worker thread.
 class KThreadRunnerForDefault : public KThreadRunner {
 public:
     KThreadRunnerForDefault();

@@ -5,6 +5,7 @@
 
 #include <QSemaphore>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -52,7 +53,9 @@ KThreadRunnerForMessage::KThreadRunnerForMessage()
 KThreadRunnerForMessage::~KThreadRunnerForMessage()
 {
     // The window belongs to the worker thread and can only be destroyed there.
-    if (m_poster) {
+    if (m_poster && QThread::currentThread() == m_poster->workerThread()) {
+        destroyMessageWindow();
+    } else if (m_poster) {
         auto done = std::make_shared<QSemaphore>();
         const KThreadTaskCancellerPtr posted = m_poster->postTask(
             [this, done](const volatile bool&) {

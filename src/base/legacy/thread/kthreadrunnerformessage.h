@@ -11,7 +11,7 @@ namespace base {
 // the same user finds the window by its class name "DCDF7F48-842B-461A-8728-48A398E28834_<module>"
 // and window name "ThreadRunnerWindow_<module>" (module: this library's lower-case module name)
 // and sends WM_COPYDATA; receivers get {"runner": "message", "message": {"type", "content"}} through
-// notify() on the worker thread. Do not destroy it on its own worker thread.
+// notify() on the worker thread.
 class KThreadRunnerForMessage : public KThreadRunner {
 public:
     KThreadRunnerForMessage();

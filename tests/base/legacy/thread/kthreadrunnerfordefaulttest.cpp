@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
@@ -158,6 +159,33 @@ TEST_F(DefaultRunnerTest, WithoutAnEventTheDestructorDoesNotBlockOnIt)
     control::setEventCreationFails(false);
     runner->postDelayTask([](const volatile bool&) {}, kNever, kHere);
     EXPECT_LT(destroyTimed(), 1000);
+}
+
+TEST_F(DefaultRunnerTest, ReleasedByItsOwnTaskItFlushesWithoutWaitingForItself)
+{
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> released { false };
+    KThreadRunnerForDefault* raw = runner.release();
+    raw->postDelayTask([&runs](const volatile bool&) { ++runs; }, kNever, kHere);
+    QElapsedTimer clock;
+    clock.start();
+    raw->postTask(
+        [raw, &released](const volatile bool&) {
+            delete raw;
+            released = true;
+        },
+        kHere);
+    ASSERT_TRUE(pivratest::waitFor([&released]() { return released.load(); }));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(control::livingThreadPosters(), 0);
+    // The worker's QThread object is deleted through this thread's event loop.
+    pivratest::waitFor(
+        []() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return false;
+        },
+        300);
 }
 
 } // namespace

@@ -57,6 +57,11 @@ protected:
     {
         control::setThreadPosterCreationFails(false);
         KThreadRunnerRegistry::releaseAll();
+        // "new_thread" posters end through the posting thread's event loop.
+        EXPECT_TRUE(pivratest::waitFor([]() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return control::livingThreadPosters() == 0;
+        })) << "a poster was never released";
     }
 };
 

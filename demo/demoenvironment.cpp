@@ -7,7 +7,6 @@
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

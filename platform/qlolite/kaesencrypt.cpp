@@ -38,8 +38,8 @@ bool runCipher(bool encrypt, const QByteArray& key, const QByteArray& iv, const 
     QByteArray buffer(in.size() + EVP_CIPHER_block_size(cipher), Qt::Uninitialized);
     int written = 0;
     auto* outBytes = reinterpret_cast<unsigned char*>(buffer.data());
-    if (EVP_CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(in.constData()),
-                         in.size())
+    if (EVP_CipherUpdate(
+            ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(in.constData()), in.size())
         != 1)
         return false;
     int last = 0;
@@ -50,7 +50,7 @@ bool runCipher(bool encrypt, const QByteArray& key, const QByteArray& iv, const 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool KAesEncrypt::generateAesKey(QByteArray& key, int length)
 {

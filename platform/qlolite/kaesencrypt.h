@@ -4,8 +4,7 @@
 #include <QString>
 
 // AES in CBC mode with PKCS#7 block filling; cipher texts travel as base64 text. Any thread.
-class KAesEncrypt
-{
+class KAesEncrypt {
 public:
     // length random bytes from the system's secure generator; false when none could be made.
     static bool generateAesKey(QByteArray& key, int length);

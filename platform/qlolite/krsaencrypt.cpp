@@ -13,15 +13,15 @@ using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
 
 PublicKey readPublicKey(const QString& base64Der)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64Der.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(base64Der.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return PublicKey(nullptr, &EVP_PKEY_free);
     const auto* der = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
     return PublicKey(d2i_PUBKEY(nullptr, &der, decoded.decoded.size()), &EVP_PKEY_free);
 }
 
-}  // namespace
+} // namespace
 
 bool KRsaEncrypt::rsaEncrypt(const QString& publicKey, const QByteArray& data, QString& out)
 {
@@ -37,8 +37,8 @@ bool KRsaEncrypt::rsaEncrypt(const QString& publicKey, const QByteArray& data, Q
     if (EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, static_cast<size_t>(data.size())) != 1)
         return false;
     QByteArray buffer(static_cast<int>(length), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(buffer.data()), &length, in,
-                         static_cast<size_t>(data.size()))
+    if (EVP_PKEY_encrypt(
+            ctx.get(), reinterpret_cast<unsigned char*>(buffer.data()), &length, in, static_cast<size_t>(data.size()))
         != 1)
         return false;
     buffer.resize(static_cast<int>(length));

@@ -25,7 +25,7 @@ QString percentEncoded(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-}  // namespace
+} // namespace
 
 KHttpAccessEncryptApiContent::KHttpAccessEncryptApiContent()
     : iv(KPivraHttpSettings::encryptApiIv())
@@ -53,7 +53,7 @@ bool KHttpAccessEncryptApiContent::_genToken()
 }
 
 QNetworkReply* KHttpAccessEncryptApiContent::Post(QNetworkAccessManager* manager, QNetworkRequest& request,
-                                                  const QByteArray& data, const QString& format, const QString& rmsp)
+    const QByteArray& data, const QString& format, const QString& rmsp)
 {
     if (!manager)
         return nullptr;

@@ -16,14 +16,14 @@ QString textUpToFirstZero(const char* bytes, int length)
 
 void warnLongLine(qint64 maxLine)
 {
-    KxLoggerLite::writeWarning(QStringLiteral("KHttpAccessSSEventsAccess"),
-                               QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
+    KxLoggerLite::writeWarning(
+        QStringLiteral("KHttpAccessSSEventsAccess"), QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
 }
 
-}  // namespace
+} // namespace
 
-KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(QStringList& events_, QNetworkReply* reply,
-                                                     const QString& callback, const QString& type, int timeout)
+KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
+    QStringList& events_, QNetworkReply* reply, const QString& callback, const QString& type, int timeout)
     : KPivraCommonHttpAccess(reply, callback, type, timeout)
     , events(&events_)
 {

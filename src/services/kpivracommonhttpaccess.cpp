@@ -32,10 +32,10 @@ bool appendProduced(QByteArray& result, const char* chunk, uInt left, qint64 max
     return true;
 }
 
-}  // namespace
+} // namespace
 
-KPivraCommonHttpAccess::KPivraCommonHttpAccess(QNetworkReply* reply_, const QString& callback, const QString& type,
-                                               int timeout_)
+KPivraCommonHttpAccess::KPivraCommonHttpAccess(
+    QNetworkReply* reply_, const QString& callback, const QString& type, int timeout_)
     : reply(reply_)
     , m_callback(callback)
     , m_type(type)
@@ -289,7 +289,7 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
             // No zlib header: read the body as raw deflate data behind a header of our own.
             retried = true;
             inflateReset(&stream);
-            Bytef header[2] = {0x78, 0x01};
+            Bytef header[2] = { 0x78, 0x01 };
             stream.next_in = header;
             stream.avail_in = 2;
             stream.next_out = reinterpret_cast<Bytef*>(chunk);

@@ -14,12 +14,11 @@ class KHttpAccessEncryptApiContent;
 // a configured size). The exchange owns the reply and the optional encryption companion from
 // construction on and releases both when it is destroyed, aborting a reply still running. The creator
 // owns the exchange and destroys it after `done`. Lives on the thread of the reply's manager.
-class KPivraCommonHttpAccess : public QObject
-{
+class KPivraCommonHttpAccess : public QObject {
     Q_OBJECT
 public:
     explicit KPivraCommonHttpAccess(QNetworkReply* reply = nullptr, const QString& callback = QString(),
-                                    const QString& type = QString(), int timeout = 0);
+        const QString& type = QString(), int timeout = 0);
     ~KPivraCommonHttpAccess() override;
 
     // Starts the time limit. A limit of 0 or less means none: the exchange waits for the reply.

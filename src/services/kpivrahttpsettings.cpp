@@ -10,7 +10,11 @@ namespace {
 const char kGroup[] = "kpivracommon";
 
 // Our own deployment key pair; the store server holds the private half.
-const char kDefaultPublicKey[] = "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAn0q7ubACE2RbSpQOY96a1tT2g6oZuYYsSqDKEy3Z81sSWvnh48cvIVTD+xfSgswguPTc1AcgutSJ9IP2N1WUqA5J+0eWDOmdYqoR0QNZqk4k/Ete6FjKZDwOLEFEKYfN1KsCFhEt4sLh4qw27rcsde7IHN74WufbG/xKN+aZ+yMjiY6smEvwPYNp+CSlmUEe+zfW0F2TpE5t2Khk4Vu08/4JC2sjD8EkOUYN7ZawWb/oMiuZAaegktnttbiPO3JjkNJPQIDs/kI4Clg7zI7vhSiLPmRrOqCGtj/peWNVpSnHQIwGqQoSPqsPl4g44bGUYL88fIoSxiE2jX2v9bVfPwIDAQAB";
+const char kDefaultPublicKey[]
+    = "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAn0q7ubACE2RbSpQOY96a1tT2g6oZuYYsSqDKEy3Z81sSWvnh48cvIVTD+"
+      "xfSgswguPTc1AcgutSJ9IP2N1WUqA5J+0eWDOmdYqoR0QNZqk4k/Ete6FjKZDwOLEFEKYfN1KsCFhEt4sLh4qw27rcsde7IHN74WufbG/"
+      "xKN+aZ+yMjiY6smEvwPYNp+CSlmUEe+zfW0F2TpE5t2Khk4Vu08/4JC2sjD8EkOUYN7ZawWb/oMiuZAaegktnttbiPO3JjkNJPQIDs/"
+      "kI4Clg7zI7vhSiLPmRrOqCGtj/peWNVpSnHQIwGqQoSPqsPl4g44bGUYL88fIoSxiE2jX2v9bVfPwIDAQAB";
 const char kDefaultEncryptApiIv[] = "QH+jIUidRn4v8T3iQ1os1g==";
 const char kDefaultRsaAesEncryptIv[] = "m+Yj8mFDZ7FjQCqCuI68+w==";
 
@@ -36,12 +40,12 @@ QByteArray ivSetting(const QString& key, const char* defaultValue)
         if (decoded && decoded.decoded.size() == 16)
             return decoded.decoded;
         KxLoggerLite::writeWarning(QStringLiteral("KPivraHttpSettings"),
-                                   QStringLiteral("%1 is not 16 bytes of base64, default used").arg(key));
+            QStringLiteral("%1 is not 16 bytes of base64, default used").arg(key));
     }
     return QByteArray::fromBase64(defaultValue);
 }
 
-}  // namespace
+} // namespace
 
 int KPivraHttpSettings::defaultTimeoutMs()
 {

@@ -6,8 +6,7 @@
 // The HTTP exchange's and the encryption's deployment values, read from the plug-in settings store
 // (group "kpivracommon"); each has a default, used when the key is missing or unusable. Read on every
 // call, so a changed value applies to the next exchange. GUI thread (the store is not locked).
-class KPivraHttpSettings
-{
+class KPivraHttpSettings {
 public:
     // "httpDefaultTimeout": the limit, in ms, of a page request that gives no "timeout" (default 60000).
     static int defaultTimeoutMs();

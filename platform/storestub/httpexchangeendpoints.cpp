@@ -205,7 +205,7 @@ void encryptApiEcho(const httplib::Request& req, httplib::Response& res)
     answer.insert(QStringLiteral("data"), QString::fromLatin1(again.toBase64()));
     answer.insert(QStringLiteral("fields"), names);
     answer.insert(QStringLiteral("plain"), QString::fromUtf8(plain));
-    for (const char* name : { "kv", "sk", "rmsp", "format" })
+    for (const char* name : {"tk", "kv", "sk", "rmsp", "format"})
         answer.insert(QLatin1String(name), QString::fromUtf8(fields.value(QLatin1String(name))));
     answerJson(res, answer);
 }

@@ -14,11 +14,15 @@
 //       bytes, then the stream stays open MS ms (at most 5000)
 //   /encryptapi/echo (POST form): decrypts the encrypted form with the keys set below and answers
 //       {"data": the plain text encrypted again, "fields": names in order, "plain": the plain text,
-//        "kv", "sk", "rmsp", "format"}; {"error": text} with status 400 when it cannot
+//        "tk", "kv", "sk", "rmsp", "format"}; {"error": text} with status 400 when it cannot
 namespace storestub {
 
 QByteArray sseStreamText();
 // PEM of the RSA private key and the 16-byte IV the server decrypts with.
 void setEncryptApiKeys(const QByteArray& privateKeyPem, const QByteArray& iv);
+// The server's own halves, for tests that check what a client produced: unwraps a base64 RSA-wrapped
+// key with the private key set above; decrypts base64 AES-256-CBC text.
+bool unwrapEncryptApiKey(const QByteArray& wrappedBase64, QByteArray& key);
+bool decryptEncryptApiData(const QByteArray& key, const QByteArray& iv, const QByteArray& base64, QByteArray& plain);
 
 } // namespace storestub

@@ -48,7 +48,7 @@ KPivraCommonHttpAccess::KPivraCommonHttpAccess(
             reply_->ignoreSslErrors();
         connect(reply_, &QNetworkReply::finished, this, &KPivraCommonHttpAccess::onDone);
         connect(reply_, &QNetworkReply::errorOccurred, this, &KPivraCommonHttpAccess::onError);
-        connect(reply_, &QNetworkReply::downloadProgress, this, &KPivraCommonHttpAccess::onDownloadProgress);
+        connect(reply_, &QNetworkReply::readyRead, this, &KPivraCommonHttpAccess::checkBodySize);
         // A reply that finished before it was handed over emits nothing more.
         if (reply_->isFinished()) {
             if (reply_->error() != QNetworkReply::NoError)
@@ -192,7 +192,7 @@ void KPivraCommonHttpAccess::disconnectSlot()
     if (reply) {
         disconnect(reply, &QNetworkReply::finished, this, &KPivraCommonHttpAccess::onDone);
         disconnect(reply, &QNetworkReply::errorOccurred, this, &KPivraCommonHttpAccess::onError);
-        disconnect(reply, &QNetworkReply::downloadProgress, this, &KPivraCommonHttpAccess::onDownloadProgress);
+        disconnect(reply, &QNetworkReply::readyRead, this, &KPivraCommonHttpAccess::checkBodySize);
     }
 }
 
@@ -235,7 +235,7 @@ void KPivraCommonHttpAccess::onTimeout()
     notify();
 }
 
-void KPivraCommonHttpAccess::onDownloadProgress()
+void KPivraCommonHttpAccess::checkBodySize()
 {
     // Unread bytes pile up in the reply; a reply past the limit is cut off and fails.
     if (reply && reply->bytesAvailable() > KPivraHttpSettings::maxBodySize())

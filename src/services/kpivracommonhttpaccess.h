@@ -61,7 +61,7 @@ private slots:
     void onTimeout();
 
 private:
-    void onDownloadProgress();
+    void checkBodySize();
     void disconnectSlot();
     void notify();
 

@@ -205,7 +205,7 @@ void encryptApiEcho(const httplib::Request& req, httplib::Response& res)
     answer.insert(QStringLiteral("data"), QString::fromLatin1(again.toBase64()));
     answer.insert(QStringLiteral("fields"), names);
     answer.insert(QStringLiteral("plain"), QString::fromUtf8(plain));
-    for (const char* name : {"tk", "kv", "sk", "rmsp", "format"})
+    for (const char* name : { "tk", "kv", "sk", "rmsp", "format" })
         answer.insert(QLatin1String(name), QString::fromUtf8(fields.value(QLatin1String(name))));
     answerJson(res, answer);
 }
@@ -216,6 +216,8 @@ void sseStream(const httplib::Server& http, const httplib::Request& req, httplib
     const int hold = boundedParam(req, "hold", 0, kMaxWaitMs);
     const auto text = std::make_shared<std::string>(toStd(sseStreamText()));
     res.set_header("Cache-Control", "no-cache");
+    // One stream per connection: nothing keeps the server waiting on an idle connection afterwards.
+    res.set_header("Connection", "close");
     res.set_chunked_content_provider(
         "text/event-stream", [&http, text, chunk, hold](size_t offset, httplib::DataSink& sink) {
             if (offset < text->size()) {
@@ -225,7 +227,13 @@ void sseStream(const httplib::Server& http, const httplib::Request& req, httplib
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return true;
             }
-            boundedWait(http, hold);
+            // Held open with comment lines, which also tell when the client has gone.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
+            while (std::chrono::steady_clock::now() < end) {
+                if (!sink.write(":\n", 2))
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             sink.done();
             return true;
         });
@@ -258,6 +266,21 @@ void setEncryptApiKeys(const QByteArray& privateKeyPem, const QByteArray& iv)
     QMutexLocker lock(&encryptKeys().mutex);
     encryptKeys().privateKeyPem = privateKeyPem;
     encryptKeys().iv = iv;
+}
+
+bool unwrapEncryptApiKey(const QByteArray& wrappedBase64, QByteArray& key)
+{
+    QByteArray pem;
+    {
+        QMutexLocker lock(&encryptKeys().mutex);
+        pem = encryptKeys().privateKeyPem;
+    }
+    return unwrapKey(pem, QByteArray::fromBase64(wrappedBase64), key);
+}
+
+bool decryptEncryptApiData(const QByteArray& key, const QByteArray& iv, const QByteArray& base64, QByteArray& plain)
+{
+    return aesCbc(false, key, iv, QByteArray::fromBase64(base64), plain);
 }
 
 } // namespace storestub

@@ -1,5 +1,5 @@
-#include "plax/kpluginssettings.h"
 #include "services/khttpaccessencryptapicontent.h"
+#include "plax/kpluginssettings.h"
 #include "services/kpivrahttpsettings.h"
 #include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
@@ -26,8 +26,7 @@ QByteArray fixture(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class EncryptApiContentTest : public testing::Test
-{
+class EncryptApiContentTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,8 +67,7 @@ TEST_F(EncryptApiContentTest, FormCarriesItsFieldsInOrderAndTheServerDecryptsThe
     const QByteArray answer = post(content, QByteArray("{\"q\":\"a+b/c\xe4\xb8\xad\"}\0after zero", 28), &status);
     ASSERT_EQ(status, 200) << answer.toStdString();
     const QJsonObject echo = QJsonDocument::fromJson(answer).object();
-    EXPECT_EQ(echo.value("fields").toArray(),
-              QJsonArray({"rmsp", "tk", "kv", "data", "sk", "format"}));
+    EXPECT_EQ(echo.value("fields").toArray(), QJsonArray({ "rmsp", "tk", "kv", "data", "sk", "format" }));
     EXPECT_EQ(echo.value("plain").toString(), QString::fromUtf8("{\"q\":\"a+b/c\xe4\xb8\xad\"}"));
     EXPECT_EQ(echo.value("kv").toString(), "20160113");
     EXPECT_EQ(echo.value("sk").toString(), "");
@@ -103,9 +101,9 @@ TEST_F(EncryptApiContentTest, UnreadableAnswersGiveNull)
     KHttpAccessEncryptApiContent content;
     EXPECT_EQ(content.Parse("{\"data\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}"), nullptr) << "never posted: no key";
     ASSERT_FALSE(post(content, "x").isEmpty());
-    for (const QByteArray& answer : {QByteArray("{\"data\":\"\"}"), QByteArray("{}"), QByteArray("{\"data\":{\"x\":1}}"),
-                                     QByteArray("{\"data\":[1]}"), QByteArray("[1]"), QByteArray("not json"),
-                                     QByteArray("{\"data\":\"not base64 !\"}"), QByteArray("{\"data\":12}")})
+    for (const QByteArray& answer : { QByteArray("{\"data\":\"\"}"), QByteArray("{}"),
+             QByteArray("{\"data\":{\"x\":1}}"), QByteArray("{\"data\":[1]}"), QByteArray("[1]"),
+             QByteArray("not json"), QByteArray("{\"data\":\"not base64 !\"}"), QByteArray("{\"data\":12}") })
         EXPECT_EQ(content.Parse(answer), nullptr) << answer.toStdString();
 }
 
@@ -122,4 +120,4 @@ TEST_F(EncryptApiContentTest, UnusablePublicKeySendsNothing)
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/encryptapi/echo")).isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
+#include "services/kpivracommonhttpaccess.h"
 #include "plax/kpluginssettings.h"
 #include "services/khttpaccessencryptapicontent.h"
 #include "services/khttpaccesssseventsaccess.h"
-#include "services/kpivracommonhttpaccess.h"
 #include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
@@ -37,8 +37,7 @@ void settle(int ms)
     waitFor([&] { return clock.elapsed() >= ms; }, ms + 1000);
 }
 
-class HttpAccessTest : public testing::Test
-{
+class HttpAccessTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
 
@@ -51,8 +50,7 @@ protected:
         return manager.get(request);
     }
 
-    struct Report
-    {
+    struct Report {
         std::unique_ptr<KPivraCommonHttpAccess> access;
         std::unique_ptr<QSignalSpy> spy;
     };
@@ -68,7 +66,8 @@ protected:
 
     QByteArray plainBody(int size)
     {
-        std::unique_ptr<QNetworkReply> reply(get(QStringLiteral("/http/deflate?mode=plain&size=%1").arg(size), "identity"));
+        std::unique_ptr<QNetworkReply> reply(
+            get(QStringLiteral("/http/deflate?mode=plain&size=%1").arg(size), "identity"));
         waitFor([&] { return reply->isFinished(); });
         return reply->readAll();
     }
@@ -77,8 +76,7 @@ protected:
     QNetworkAccessManager manager;
 };
 
-struct RaceCase
-{
+struct RaceCase {
     const char* name;
     QString path;
     int timeout;
@@ -86,12 +84,10 @@ struct RaceCase
     bool networkError;
     int errorCode;
     QByteArray body;
-    int settleMs;  // time for the losing event to come
+    int settleMs; // time for the losing event to come
 };
 
-class ReportRaceTest : public HttpAccessTest, public testing::WithParamInterface<RaceCase>
-{
-};
+class ReportRaceTest : public HttpAccessTest, public testing::WithParamInterface<RaceCase> { };
 
 TEST_P(ReportRaceTest, ReportsOnceWithTheFirstOfFinishErrorAndTimeout)
 {
@@ -109,32 +105,33 @@ TEST_P(ReportRaceTest, ReportsOnceWithTheFirstOfFinishErrorAndTimeout)
     if (!c.body.isNull()) {
         EXPECT_EQ(r.access->rawResult(), c.body);
     }
-    EXPECT_EQ(r.access->getEndTimeStamp().toLongLong(),
-              r.access->getTimeStamp().toLongLong() + r.access->getAccessTime());
+    EXPECT_EQ(
+        r.access->getEndTimeStamp().toLongLong(), r.access->getTimeStamp().toLongLong() + r.access->getAccessTime());
     EXPECT_TRUE(r.access->getUrl().startsWith(server.baseUrl()) || c.timedOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exchange, ReportRaceTest,
-    testing::Values(
-        RaceCase {"Finish", QStringLiteral("/http/delay?ms=0&body=%7B%22a%22%3A1%7D"), 5000, false, false, 0,
-                  QByteArray("{\"a\":1}"), 200},
-        RaceCase {"TimeoutBeforeHeaders", QStringLiteral("/http/delay?ms=1200"), 100, true, false, 4, QByteArray(), 1500},
-        RaceCase {"TimeoutAfterHeaders", QStringLiteral("/http/stall?ms=1200"), 150, true, false, 4, QByteArray(), 1500},
-        RaceCase {"ErrorStatusThenFinish", QStringLiteral("/http/status?code=404"), 5000, false, true,
-                  QNetworkReply::ContentNotFoundError, QByteArray("error page 404"), 300},
-        RaceCase {"ServerErrorStatus", QStringLiteral("/http/status?code=503"), 5000, false, true,
-                  QNetworkReply::ServiceUnavailableError, QByteArray("error page 503"), 300},
-        RaceCase {"NoLimitWaitsForTheReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false, false, 0,
-                  QByteArray("[1]"), 200}),
+INSTANTIATE_TEST_SUITE_P(Exchange, ReportRaceTest,
+    testing::Values(RaceCase { "Finish", QStringLiteral("/http/delay?ms=0&body=%7B%22a%22%3A1%7D"), 5000, false, false,
+                        0, QByteArray("{\"a\":1}"), 200 },
+        RaceCase {
+            "TimeoutBeforeHeaders", QStringLiteral("/http/delay?ms=1200"), 100, true, false, 4, QByteArray(), 1500 },
+        RaceCase {
+            "TimeoutAfterHeaders", QStringLiteral("/http/stall?ms=1200"), 150, true, false, 4, QByteArray(), 1500 },
+        RaceCase { "ErrorStatusThenFinish", QStringLiteral("/http/status?code=404"), 5000, false, true,
+            QNetworkReply::ContentNotFoundError, QByteArray("error page 404"), 300 },
+        RaceCase { "ServerErrorStatus", QStringLiteral("/http/status?code=503"), 5000, false, true,
+            QNetworkReply::ServiceUnavailableError, QByteArray("error page 503"), 300 },
+        RaceCase { "NoLimitWaitsForTheReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false, false, 0,
+            QByteArray("[1]"), 200 }),
     [](const testing::TestParamInfo<RaceCase>& p) { return p.param.name; });
 
 TEST_F(HttpAccessTest, ConnectionRefusedIsAnErrorReport)
 {
     const int port = server.port();
     server.stop();
-    auto* access = new KPivraCommonHttpAccess(manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)))),
-                                              QString(), QString(), 5000);
+    auto* access = new KPivraCommonHttpAccess(
+        manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)))), QString(), QString(),
+        5000);
     std::unique_ptr<KPivraCommonHttpAccess> owner(access);
     QSignalSpy spy(access, &KPivraCommonHttpAccess::done);
     access->go();
@@ -174,17 +171,14 @@ TEST_F(HttpAccessTest, WithoutAReplyNothingIsReadable)
     EXPECT_EQ(access.getHttpMethod(), "post");
 }
 
-struct InflateCase
-{
+struct InflateCase {
     const char* name;
     QString query;
     int size;
     enum Expect { Inflated, Prefix, AsReceived } expect;
 };
 
-class InflateTest : public HttpAccessTest, public testing::WithParamInterface<InflateCase>
-{
-};
+class InflateTest : public HttpAccessTest, public testing::WithParamInterface<InflateCase> { };
 
 TEST_P(InflateTest, DeflateBodiesAreInflatedAndOthersKeptAsReceived)
 {
@@ -216,23 +210,19 @@ TEST_P(InflateTest, DeflateBodiesAreInflatedAndOthersKeptAsReceived)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exchange, InflateTest,
-    testing::Values(InflateCase {"ZlibLowerCase", QStringLiteral("mode=zlib"), 5000, InflateCase::Inflated},
-                    InflateCase {"ZlibMixedCaseValueAndName",
-                                 QStringLiteral("mode=zlib&hname=CONTENT-encoding&hvalue=DeFlAtE"), 5000,
-                                 InflateCase::Inflated},
-                    InflateCase {"RawDeflate", QStringLiteral("mode=raw"), 5000, InflateCase::Inflated},
-                    InflateCase {"RawUpperCase", QStringLiteral("mode=raw&hvalue=DEFLATE"), 3000,
-                                 InflateCase::Inflated},
-                    InflateCase {"ZlibManyChunks", QStringLiteral("mode=zlib"), 300000, InflateCase::Inflated},
-                    InflateCase {"RawManyChunks", QStringLiteral("mode=raw"), 200001, InflateCase::Inflated},
-                    InflateCase {"CutShort", QStringLiteral("mode=cut"), 200000, InflateCase::Prefix},
-                    InflateCase {"NotDeflateData", QStringLiteral("mode=garbage"), 100, InflateCase::AsReceived},
-                    InflateCase {"OtherEncodingUntouched", QStringLiteral("mode=zlib&hvalue=gzip"), 5000,
-                                 InflateCase::AsReceived},
-                    InflateCase {"NoEncodingHeader", QStringLiteral("mode=zlib&hname=X-Other"), 5000,
-                                 InflateCase::AsReceived}),
+INSTANTIATE_TEST_SUITE_P(Exchange, InflateTest,
+    testing::Values(InflateCase { "ZlibLowerCase", QStringLiteral("mode=zlib"), 5000, InflateCase::Inflated },
+        InflateCase { "ZlibMixedCaseValueAndName", QStringLiteral("mode=zlib&hname=CONTENT-encoding&hvalue=DeFlAtE"),
+            5000, InflateCase::Inflated },
+        InflateCase { "RawDeflate", QStringLiteral("mode=raw"), 5000, InflateCase::Inflated },
+        InflateCase { "RawUpperCase", QStringLiteral("mode=raw&hvalue=DEFLATE"), 3000, InflateCase::Inflated },
+        InflateCase { "ZlibManyChunks", QStringLiteral("mode=zlib"), 300000, InflateCase::Inflated },
+        InflateCase { "RawManyChunks", QStringLiteral("mode=raw"), 200001, InflateCase::Inflated },
+        InflateCase { "CutShort", QStringLiteral("mode=cut"), 200000, InflateCase::Prefix },
+        InflateCase { "NotDeflateData", QStringLiteral("mode=garbage"), 100, InflateCase::AsReceived },
+        InflateCase {
+            "OtherEncodingUntouched", QStringLiteral("mode=zlib&hvalue=gzip"), 5000, InflateCase::AsReceived },
+        InflateCase { "NoEncodingHeader", QStringLiteral("mode=zlib&hname=X-Other"), 5000, InflateCase::AsReceived }),
     [](const testing::TestParamInfo<InflateCase>& p) { return p.param.name; });
 
 TEST_F(HttpAccessTest, BodyOverTheInflationLimitStaysAsReceived)
@@ -274,15 +264,15 @@ const QStringList kStreamEvents = {
     QStringLiteral(" last\n"),
 };
 
-class EventStreamTest : public HttpAccessTest, public testing::WithParamInterface<int>
-{
+class EventStreamTest : public HttpAccessTest, public testing::WithParamInterface<int> {
 protected:
     void collect(int chunk, QStringList& events, QList<QStringList>& batches, bool& once)
     {
-        auto* access = new KHttpAccessSSEventsAccess(events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"),
-                                                     QString(), QString(), 0);
+        auto* access = new KHttpAccessSSEventsAccess(
+            events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"), QString(), QString(), 0);
         std::unique_ptr<KHttpAccessSSEventsAccess> owner(access);
-        QObject::connect(access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList& batch) { batches.append(batch); });
+        QObject::connect(
+            access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList& batch) { batches.append(batch); });
         QSignalSpy done(access, &KPivraCommonHttpAccess::done);
         access->go();
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
@@ -315,11 +305,11 @@ TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
 {
     setSetting(QStringLiteral("sseMaxLineLength"), 26);
     QStringList expected = kStreamEvents;
-    expected.removeFirst();  // 29 bytes with its line end; the next longest has 25
-    for (int chunk : {1, 5, 100000}) {
+    expected.removeFirst(); // 29 bytes with its line end; the next longest has 25
+    for (int chunk : { 1, 5, 100000 }) {
         QStringList events;
-        auto* access = new KHttpAccessSSEventsAccess(events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"),
-                                                     QString(), QString(), 0);
+        auto* access = new KHttpAccessSSEventsAccess(
+            events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"), QString(), QString(), 0);
         std::unique_ptr<KHttpAccessSSEventsAccess> owner(access);
         QSignalSpy done(access, &KPivraCommonHttpAccess::done);
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
@@ -327,4 +317,4 @@ TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
     }
 }
 
-}  // namespace
+} // namespace

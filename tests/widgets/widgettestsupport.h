@@ -4,6 +4,7 @@
 #include "support/testenvironment.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +17,16 @@
 // Helpers the widget tests share: grabbing what a user would see, keeping the pictures for a
 // person to look at, and the two themes.
 namespace widgettest {
+
+// Runs the posted events a few times: a layout that changes posts a request to its parent's layout,
+// which is handled one round later.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 inline QImage grabImage(QWidget* widget)
 {

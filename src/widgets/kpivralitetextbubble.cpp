@@ -42,8 +42,19 @@ void KPivraLiteTextBubble::ensureInited()
     setupMaterial();
     litebubble::installShape(this, m_arrowType, m_shadowWidth);
     m_inited = true;
-    // The window was sized before the content existed.
-    adjustSize();
+    fitHeight();
+}
+
+void KPivraLiteTextBubble::fitHeight()
+{
+    // The centred layout gives the content its preferred size, which measures the wrapped text at
+    // a wider width than the bubble's; fix the content to the height it needs at the bubble's width.
+    m_content->layout()->activate();
+    const int height = m_content->heightForWidth(width());
+    if (height > 0)
+        m_content->setFixedHeight(height);
+    layout()->activate();
+    resize(width(), layout()->totalSizeHint().height());
 }
 
 bool KPivraLiteTextBubble::adjustPos()
@@ -87,7 +98,7 @@ void KPivraLiteTextBubble::setContent(const QString& text)
     m_text = text;
     if (m_content) {
         m_content->setContent(text);
-        adjustSize();
+        fitHeight();
     }
 }
 

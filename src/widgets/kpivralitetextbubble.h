@@ -41,6 +41,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The height that the content needs at the fixed width.
+    void fitHeight();
+
     QPointer<KPivraLiteBubbleTextContent> m_content;
     QPointer<KPivraLiteBubbleHandler> m_handler;
     bool m_inited = false;

@@ -46,7 +46,7 @@ inline QImage composeScreen(QWidget* window, const QList<QWidget*>& above)
     QImage screen = grabImage(window);
     QPainter painter(&screen);
     for (QWidget* w : above)
-        painter.drawImage(w->pos() - window->pos(), grabImage(w));
+        painter.drawImage(w->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), grabImage(w));
     return screen;
 }
 

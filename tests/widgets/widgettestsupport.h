@@ -14,6 +14,11 @@
 #include <ostream>
 #include <string>
 
+inline void PrintTo(const QColor& colour, std::ostream* os)
+{
+    *os << colour.name(QColor::HexArgb).toStdString();
+}
+
 // Helpers the widget tests share: grabbing what a user would see, keeping the pictures for a
 // person to look at, and the two themes.
 namespace widgettest {

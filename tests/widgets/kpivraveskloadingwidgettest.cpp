@@ -294,6 +294,13 @@ TEST_P(LoadingWidgetThemeTest, BackgroundTipsAndRetryTakeTheThemeColours)
     const QPoint inButton = retry->mapTo(widget.get(), QPoint(4, retry->height() / 2));
     EXPECT_TRUE(near(QColor(image.pixel(inButton)), retryBackground))
         << QColor(image.pixel(inButton)).name().toStdString();
+    // The retry text is drawn on the button in the theme's text colour (white by default).
+    const QRect buttonRect(retry->mapTo(widget.get(), QPoint(0, 0)), retry->size());
+    int buttonTextPixels = 0;
+    for (int y = buttonRect.top(); y <= buttonRect.bottom(); ++y)
+        for (int x = buttonRect.left(); x <= buttonRect.right(); ++x)
+            buttonTextPixels += near(QColor(image.pixel(x, y)), Qt::white, 30) ? 1 : 0;
+    EXPECT_GT(buttonTextPixels, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, LoadingWidgetThemeTest, testing::Values(lightTheme, darkTheme),

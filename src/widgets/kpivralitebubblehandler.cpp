@@ -52,12 +52,13 @@ void KPivraLiteBubbleHandler::createBubble()
 
 bool KPivraLiteBubbleHandler::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_bubble) {
-        if (event->type() == QEvent::MouseButtonRelease)
-            onBubbleClicked();
-        else if (event->type() == QEvent::Show && m_autoHide && !m_timer.isActive())
-            m_timer.start();
-    }
+    // The type is tested first: a bubble being destroyed still sends events, and comparing it with
+    // the guarded pointer would cast an object that is no bubble any more.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease && watched == m_bubble)
+        onBubbleClicked();
+    else if (type == QEvent::Show && m_autoHide && !m_timer.isActive() && watched == m_bubble)
+        m_timer.start();
     return QObject::eventFilter(watched, event);
 }
 

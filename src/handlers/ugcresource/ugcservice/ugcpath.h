@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// Local and cloud folders of user resources. Reentrant; the folder functions create what they
-// return.
+// Local and cloud folders of user resources. Reentrant; createNewTempDirPath and
+// getDownloadSavedDirPath create the local folders they return.
 namespace UGCPath {
 
 // A new, empty folder under the system's temporary folder, in native separators; every call gives

@@ -1,0 +1,56 @@
+#include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
+
+#include <QMetaEnum>
+
+namespace {
+
+template <typename Enum> int enumValueByUpperName(const QVariant& value, int fallback)
+{
+    const QByteArray name = value.toString().toUpper().toLatin1();
+    bool ok = false;
+    const int found = QMetaEnum::fromType<Enum>().keyToValue(name.constData(), &ok);
+    return ok ? found : fallback;
+}
+
+} // namespace
+
+KUgcResourceInfo KUgcResourceInfo::fromMap(const QVariantMap& map)
+{
+    KUgcResourceInfo info;
+    info.id = map.value(QStringLiteral("id")).toString();
+    info.resType = enumValueByUpperName<KUgcEnum::KUgcResourceType>(
+        map.value(QStringLiteral("resType")), KUgcEnum::invalidResource);
+    info.appType
+        = enumValueByUpperName<KUgcEnum::KUgcAppType>(map.value(QStringLiteral("appType")), KUgcEnum::invalidApp);
+    info.suffix = map.value(QStringLiteral("suffix")).toString();
+    info.name = info.id + QLatin1Char('.') + info.suffix;
+    info.size = map.value(QStringLiteral("size")).toULongLong();
+    info.md5 = map.value(QStringLiteral("md5")).toString();
+    info.cloudFileId = map.value(QStringLiteral("cloudFileId")).toString();
+    info.localFilePath = map.value(QStringLiteral("localFilePath")).toString();
+    info.localThumbFilePaths = map.value(QStringLiteral("localThumbFilePaths")).toStringList();
+    info.applyAction = map.value(QStringLiteral("applyAction"), 0).toInt();
+    info.setBg = map.value(QStringLiteral("setBg"), false).toBool();
+    info.errorCode = map.value(QStringLiteral("errorCode")).toInt();
+    return info;
+}
+
+QVariantMap KUgcResourceInfo::toVariantMap() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), id);
+    map.insert(QStringLiteral("resType"), enumKeyLower(KUgcEnum::KUgcResourceType(resType)));
+    map.insert(QStringLiteral("appType"), enumKeyLower(KUgcEnum::KUgcAppType(appType)));
+    map.insert(QStringLiteral("name"), name);
+    map.insert(QStringLiteral("size"), size);
+    map.insert(QStringLiteral("md5"), md5);
+    map.insert(QStringLiteral("suffix"), suffix);
+    map.insert(QStringLiteral("cloudFileId"), cloudFileId);
+    map.insert(QStringLiteral("localFilePath"), localFilePath);
+    map.insert(QStringLiteral("errorCode"), errorCode);
+    map.insert(QStringLiteral("previewCdnLinks"), previewCdnLinks);
+    map.insert(QStringLiteral("internExtraInfo"), internExtraInfo);
+    map.insert(QStringLiteral("applyAction"), applyAction);
+    map.insert(QStringLiteral("setBg"), setBg);
+    return map;
+}

@@ -1,0 +1,97 @@
+#include "handlers/ugcresource/ugcservice/ugcpath.h"
+
+#include "base/kclock.h"
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/plaxdirs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUuid>
+
+namespace {
+
+// A folder under the templates folder, with a trailing separator; creates every missing level.
+QString makeTemplatesSubDir(QStringList parts, bool fromDownloadTemplates)
+{
+    const QString base = fromDownloadTemplates
+        ? plax::dirs::downloadTemplates()
+        : QDir::fromNativeSeparators(plax::dirs::officeHome() + QDir::separator() + QStringLiteral("templates"));
+    const QRegularExpression invalid(QStringLiteral("[*?\\:/<>|]"));
+    for (QString& part : parts)
+        part.remove(invalid);
+    const QString path = base + QDir::separator() + parts.join(QDir::separator());
+    if (!QDir(path).exists())
+        QDir().mkpath(path);
+    return path + QDir::separator();
+}
+
+// One folder level from a page value: no separators, no characters a file name may not hold, and
+// nothing that names the current or the parent folder (those become empty and are left out).
+QString safeFolderLevel(QString part)
+{
+    part.remove(QRegularExpression(QStringLiteral("[*?:/\\\\<>|\"\\x00-\\x1f]")));
+    if (part.count(QLatin1Char('.')) == part.size())
+        return QString();
+    return part;
+}
+
+} // namespace
+
+namespace UGCPath {
+
+QString createNewTempDirPath()
+{
+    QStringList parts = { QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    parts.removeAll(QString());
+    const QString path = parts.join(QDir::separator());
+    if (!QDir(path).exists())
+        QDir().mkdir(path);
+    return QDir::toNativeSeparators(path);
+}
+
+QString getCloudDirPath(KUgcEnum::KUgcResourceType type)
+{
+    if (type == KUgcEnum::TEMPLATE)
+        return QCoreApplication::translate("KPivraResourceUgcService", "My Template");
+    return QStringList { QCoreApplication::translate("KPivraResourceUgcService", "My Resource"),
+        QCoreApplication::translate("KPivraResourceUgcService", "Pivra Resource"), UGCUtil::translateResType(type) }
+        .join(QLatin1Char('|'));
+}
+
+QString getCloudDownloadedFilePath(const QString& folder, const KUgcResourceInfo& info)
+{
+    // An empty folder would mean the working folder.
+    if (folder.isEmpty())
+        return QString();
+    // Compared as text: the page's suffix is no wildcard pattern.
+    const QString ending = QLatin1Char('.') + info.suffix;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().endsWith(ending, Qt::CaseInsensitive))
+            return file.absoluteFilePath();
+    }
+    return QString();
+}
+
+QString getDownloadSavedDirPath(const KUgcResourceInfo& info)
+{
+    QStringList parts = { makeTemplatesSubDir({ QStringLiteral("pivraresourceshop"), QStringLiteral("ugc") }, false),
+        enumKeyLower(KUgcEnum::KUgcResourceType(info.resType)), safeFolderLevel(info.id), safeFolderLevel(info.md5) };
+    parts.removeAll(QString());
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(parts.join(QLatin1Char('/'))));
+    if (!QDir(path).exists())
+        QDir().mkpath(path);
+    return path;
+}
+
+QString getObxDirPath(KUgcEnum::KUgcResourceType type)
+{
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(QStringLiteral("storage"), QStringLiteral("pivraresource"), QStringLiteral("ugc"), enumKeyLower(type),
+            QString::number(KClock::nowMs()));
+}
+
+} // namespace UGCPath

@@ -1,0 +1,255 @@
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+
+#include "base/kclock.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMap>
+#include <QSet>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr qint64 kDigestChunk = 5242880;
+constexpr qint64 kPrepareMaxSize = 104857600;
+
+using Chunk = std::shared_ptr<const QByteArray>;
+
+// One digest fed chunk by chunk on a thread of its own, so that the three digests of a file take
+// about as long as the slowest of them. Without a started thread it hashes on the caller's thread.
+class DigestLane {
+public:
+    explicit DigestLane(QCryptographicHash::Algorithm algorithm)
+        : m_hash(algorithm)
+    {
+    }
+    DigestLane(const DigestLane&) = delete;
+    DigestLane& operator=(const DigestLane&) = delete;
+    ~DigestLane() { finish(); }
+
+    void start()
+    {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: hash inline.
+        }
+    }
+
+    void feed(Chunk chunk)
+    {
+        if (!m_thread.joinable()) {
+            m_hash.addData(*chunk);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Two chunks ahead keeps the reader busy without holding the whole file in memory.
+        m_roomLeft.wait(lock, [this] { return m_queue.size() < 2; });
+        m_queue.push_back(std::move(chunk));
+        m_workReady.notify_one();
+    }
+
+    QByteArray finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_closed = true;
+            }
+            m_workReady.notify_one();
+            m_thread.join();
+        }
+        return m_hash.result();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_workReady.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+                if (m_queue.empty())
+                    return;
+                chunk = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_roomLeft.notify_one();
+            m_hash.addData(*chunk);
+        }
+    }
+
+    QCryptographicHash m_hash;
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_roomLeft;
+    std::deque<Chunk> m_queue;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
+QMap<int, QString> ugcTypeKindKeys()
+{
+    return {
+        { KUgcEnum::TEMPLATE, QStringLiteral("template") },
+        { KUgcEnum::PICTURES, QStringLiteral("pictures") },
+        { KUgcEnum::PICTURE, QStringLiteral("picture") },
+        { KUgcEnum::ICONS, QStringLiteral("icons") },
+        { KUgcEnum::ICON, QStringLiteral("icon") },
+        { KUgcEnum::AUDIO, QStringLiteral("sound") },
+        { KUgcEnum::FONT, QStringLiteral("font") },
+        { KUgcEnum::VIDEO, QStringLiteral("video") },
+        { KUgcEnum::TABLE, QStringLiteral("table") },
+        { KUgcEnum::CHARTS, QStringLiteral("charts") },
+        { KUgcEnum::GROUPSHAPE, QStringLiteral("groupshape") },
+        { KUgcEnum::SINGLESHAPE, QStringLiteral("singleshape") },
+        { KUgcEnum::TEXTBOX, QStringLiteral("textbox") },
+        { KUgcEnum::SLIDE, QStringLiteral("slide") },
+    };
+}
+
+QMap<int, QString> ugcTypeDisplayNames()
+{
+    return {
+        { KUgcEnum::TEMPLATE, QCoreApplication::translate("KPivraResourceUgcService", "Template") },
+        { KUgcEnum::PICTURES, QCoreApplication::translate("KPivraResourceUgcService", "Picture") },
+        { KUgcEnum::PICTURE, QCoreApplication::translate("KPivraResourceUgcService", "Picture") },
+        { KUgcEnum::ICONS, QCoreApplication::translate("KPivraResourceUgcService", "Icon") },
+        { KUgcEnum::ICON, QCoreApplication::translate("KPivraResourceUgcService", "Icon") },
+        { KUgcEnum::AUDIO, QCoreApplication::translate("KPivraResourceUgcService", "Audio") },
+        { KUgcEnum::VIDEO, QCoreApplication::translate("KPivraResourceUgcService", "Video") },
+        { KUgcEnum::TABLE, QCoreApplication::translate("KPivraResourceUgcService", "Table") },
+        { KUgcEnum::CHARTS, QCoreApplication::translate("KPivraResourceUgcService", "Chart") },
+        { KUgcEnum::GROUPSHAPE, QCoreApplication::translate("KPivraResourceUgcService", "Groupshape") },
+        { KUgcEnum::SINGLESHAPE, QCoreApplication::translate("KPivraResourceUgcService", "Singleshape") },
+        { KUgcEnum::TEXTBOX, QCoreApplication::translate("KPivraResourceUgcService", "Textbox") },
+        { KUgcEnum::FONT, QCoreApplication::translate("KPivraResourceUgcService", "Font") },
+        { KUgcEnum::SLIDE, QCoreApplication::translate("KPivraResourceUgcService", "Slide") },
+    };
+}
+
+// Types whose resources come from a selection in a document.
+bool isDocSourcedType(int type)
+{
+    static const QSet<int> types = { KUgcEnum::TABLE, KUgcEnum::CHARTS, KUgcEnum::GROUPSHAPE, KUgcEnum::SINGLESHAPE,
+        KUgcEnum::TEXTBOX, KUgcEnum::SLIDE };
+    return types.contains(type);
+}
+
+} // namespace
+
+namespace UGCUtil {
+
+QString calcFileNameOnCloud(const KUgcResourceInfo& info)
+{
+    const QFileInfo file(info.localFilePath);
+    if (info.resType == KUgcEnum::TEMPLATE)
+        return file.fileName();
+    const QString base = QStringLiteral("%1_%2_%3")
+                             .arg(translateResType(KUgcEnum::KUgcResourceType(info.resType)),
+                                 QString::number(KClock::nowMs()), info.md5);
+    return QStringLiteral("%1.%2").arg(base, file.suffix());
+}
+
+QVariantMap getFileMd5AndSha1(const QString& path)
+{
+    // Only regular files: a device or a pipe has no end to read to.
+    const QFileInfo fileInfo(path);
+    QFile file(path);
+    if (!fileInfo.isFile() || !file.open(QIODevice::ReadOnly))
+        return QVariantMap();
+
+    DigestLane md5(QCryptographicHash::Md5);
+    DigestLane sha1(QCryptographicHash::Sha1);
+    DigestLane sha256(QCryptographicHash::Sha256);
+    // Threads pay off only when there is more than a chunk to overlap.
+    if (fileInfo.size() >= 2 * kDigestChunk) {
+        md5.start();
+        sha1.start();
+        sha256.start();
+    }
+
+    // Read to the end rather than stopping at the first short chunk: a read error after part of the
+    // file shows up as a short chunk followed by a failed read, and must not give the digests of a part.
+    for (;;) {
+        auto buffer = std::make_shared<QByteArray>(int(kDigestChunk), Qt::Uninitialized);
+        const qint64 count = file.read(buffer->data(), kDigestChunk);
+        if (count < 0)
+            return QVariantMap();
+        if (count == 0)
+            break;
+        buffer->resize(int(count));
+        const Chunk chunk = std::move(buffer);
+        md5.feed(chunk);
+        sha1.feed(chunk);
+        sha256.feed(chunk);
+    }
+    file.close();
+
+    QVariantMap digests;
+    digests.insert(QStringLiteral("md5"), QString::fromLatin1(md5.finish().toHex()));
+    digests.insert(QStringLiteral("sha1"), QString::fromLatin1(sha1.finish().toHex()));
+    digests.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256.finish().toHex()));
+    return digests;
+}
+
+qint64 getFilePrepareMaxSize()
+{
+    return kPrepareMaxSize;
+}
+
+QImage getScaledImageFromFile(const QString& path, int side)
+{
+    if (side <= 0)
+        return QImage();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QSize target = reader.size();
+    if (target.width() > side || target.height() > side) {
+        target.scale(side, side, Qt::KeepAspectRatio);
+        // A long thin picture would otherwise scale to no pixels at all on its short side.
+        target = target.expandedTo(QSize(1, 1));
+    }
+    reader.setScaledSize(target);
+    return reader.read();
+}
+
+ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info)
+{
+    QVariantMap inner;
+    inner.insert(QStringLiteral("resourcePath"), info.localFilePath);
+    if (info.resType == KUgcEnum::FONT)
+        inner.insert(QStringLiteral("applyRes"), false);
+
+    QVariantMap resInfo;
+    resInfo.insert(QStringLiteral("bUgcResource"), true);
+    resInfo.insert(QStringLiteral("nUgcFromDoc"), isDocSourcedType(info.resType) ? info.resType : 0);
+    resInfo.insert(QStringLiteral("ugcResourceInfo"), info.toVariantMap());
+    resInfo.insert(QStringLiteral("resInfo"), inner);
+    if (info.resType == KUgcEnum::TEMPLATE)
+        resInfo.insert(QStringLiteral("applyResWithoutDocTab"), false);
+
+    ResourceInfo result;
+    result.resType = ugcTypeKindKeys().value(info.resType);
+    result.id = info.id;
+    result.resInfo = resInfo;
+    return result;
+}
+
+QString translateResType(KUgcEnum::KUgcResourceType type)
+{
+    static const QMap<int, QString> names = ugcTypeDisplayNames();
+    return names.value(type, QStringLiteral("Default"));
+}
+
+} // namespace UGCUtil

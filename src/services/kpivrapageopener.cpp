@@ -133,7 +133,7 @@ void completeEmbeddedOpen(const EmbeddedOpenRecord& record, const QPointer<QObje
         moveTabAfterHost(window->tabBar(), host.data(), page);
 }
 
-bool loadPluginPage(const QVariantMap& /*params*/, const EmbeddedOpenRecord& record, QObject* host)
+bool loadPluginPage(const EmbeddedOpenRecord& record, QObject* host)
 {
     IKPivraNetWork* network = getPivraNetWork();
     if (!network)
@@ -162,7 +162,7 @@ QString openEmbeddedPivraPage(const QVariantMap& params, QObject* host)
         return QStringLiteral("pluginName cannot be empty");
     record.query = variantMapToQuery(params);
     record.pageMoveToNext = params.value(QStringLiteral("pageMoveToNext"), false).toBool();
-    if (!loadPluginPage(params, record, host))
+    if (!loadPluginPage(record, host))
         return QStringLiteral("OpenPluginPivraCommonPage failed");
     return QString();
 }

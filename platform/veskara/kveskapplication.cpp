@@ -1,11 +1,13 @@
 #include "veskara/kveskapplication.h"
 
+#include "veskara/kveskapprunner.h"
 #include "veskara/kveskmainwindow.h"
 #include "veskara/kveskprocesshost.h"
 
 KVeskApplication::KVeskApplication(int& argc, char** argv)
     : KCoreApplication(argc, argv)
     , m_processHost(std::make_unique<KVeskProcessHost>())
+    , m_appRunner(std::make_unique<KVeskAppRunner>())
 {
 }
 
@@ -50,4 +52,40 @@ void KVeskApplication::setMainWindows(const QList<KVeskMainWindow*>& windows)
     m_mainWindows.clear();
     for (auto* window : windows)
         m_mainWindows.append(window);
+}
+
+QObject* KVeskApplication::veskAppRunner()
+{
+    KVeskApplication* app = instance();
+    if (!app)
+        return nullptr;
+    if (app->m_appRunnerReplaced)
+        return app->m_replacementRunner;
+    return app->m_appRunner.get();
+}
+
+KVeskMainWindow* KVeskApplication::findRelativeVeskMainWindow(QObject* object)
+{
+    for (QObject* current = object; current; current = current->parent()) {
+        if (auto* window = qobject_cast<KVeskMainWindow*>(current))
+            return window;
+    }
+    return nullptr;
+}
+
+KVeskAppRunner* KVeskApplication::ownAppRunner() const
+{
+    return m_appRunner.get();
+}
+
+void KVeskApplication::replaceAppRunner(QObject* runner)
+{
+    m_appRunnerReplaced = true;
+    m_replacementRunner = runner;
+}
+
+void KVeskApplication::restoreAppRunner()
+{
+    m_appRunnerReplaced = false;
+    m_replacementRunner = nullptr;
 }

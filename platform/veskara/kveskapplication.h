@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class KVeskAppRunner;
 class KVeskMainWindow;
 class KVeskProcessHost;
 
@@ -30,14 +31,30 @@ public:
     // Every main window in order; entries may be null.
     virtual QList<KVeskMainWindow*> mainWindows() const;
 
+    // The host's app runner, which has the slot on_processHost_veskRunApp(const QString& appId,
+    // const QString& entry, const QString& params) to be invoked queued; null without an
+    // application or a runner. Owned by the application.
+    static QObject* veskAppRunner();
+    // The main window that object lies in (object itself or one of its parents), or null for a
+    // null object or one outside every main window.
+    static KVeskMainWindow* findRelativeVeskMainWindow(QObject* object);
+
     // Seams for tests and the demo host.
     void setProcessHostAvailable(bool available);
     void setCurrentMainWindow(KVeskMainWindow* window);
     void setMainWindows(const QList<KVeskMainWindow*>& windows);
+    // The runner the application made itself (a recorder).
+    KVeskAppRunner* ownAppRunner() const;
+    // veskAppRunner() answers runner (not owned; null for none) until restoreAppRunner().
+    void replaceAppRunner(QObject* runner);
+    void restoreAppRunner();
 
 private:
     std::unique_ptr<KVeskProcessHost> m_processHost;
     bool m_processHostAvailable = true;
     QPointer<KVeskMainWindow> m_currentMainWindow;
     QList<QPointer<KVeskMainWindow>> m_mainWindows;
+    std::unique_ptr<KVeskAppRunner> m_appRunner;
+    bool m_appRunnerReplaced = false;
+    QPointer<QObject> m_replacementRunner;
 };

@@ -1,6 +1,10 @@
 #include "veskara/kveskcentralarea.h"
 
+#include "veskara/kveskmainwindow.h"
 #include "veskara/kveskpage.h"
+#include "veskara/kvesksubpage.h"
+#include "veskara/kvesksubpages.h"
+#include "veskara/kvesktabbar.h"
 
 KVeskCentralArea::KVeskCentralArea(QWidget* parent)
     : QWidget(parent)
@@ -17,4 +21,32 @@ KVeskPage* KVeskCentralArea::currentPage() const
 void KVeskCentralArea::setCurrentPage(KVeskPage* page)
 {
     m_currentPage = page;
+}
+
+KVeskPage* KVeskCentralArea::addPage(
+    KVeskPluginWidget::WidgetType type, const QString& pageText, const QVariantMap& map)
+{
+    AddedPage added { type, pageText, map, nullptr };
+    if (!m_refusesPages) {
+        auto* page = new KVeskPage(type, this);
+        auto* subPage = new KVeskSubPage(type, page);
+        page->subPages()->addSubPage(subPage);
+        page->subPages()->setCurrentSubPage(subPage);
+        auto* window = qobject_cast<KVeskMainWindow*>(parent());
+        if (window && window->tabBar())
+            window->tabBar()->addTab(subPage);
+        added.page = page;
+    }
+    m_addedPages.append(added);
+    return added.page;
+}
+
+QList<KVeskCentralArea::AddedPage> KVeskCentralArea::addedPages() const
+{
+    return m_addedPages;
+}
+
+void KVeskCentralArea::setRefusesPages(bool refuses)
+{
+    m_refusesPages = refuses;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "veskara/kveskpluginwidget.h"
+
+#include <QList>
 #include <QPointer>
+#include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 class KVeskPage;
@@ -9,6 +14,14 @@ class KVeskPage;
 class KVeskCentralArea : public QWidget {
     Q_OBJECT
 public:
+    // The arguments of one addPage() call and the page it made (null when refused or gone).
+    struct AddedPage {
+        KVeskPluginWidget::WidgetType type = KVeskPluginWidget::UnknownWidget;
+        QString pageText;
+        QVariantMap map;
+        QPointer<KVeskPage> page;
+    };
+
     explicit KVeskCentralArea(QWidget* parent = nullptr);
     ~KVeskCentralArea() override;
 
@@ -16,6 +29,15 @@ public:
     KVeskPage* currentPage() const;
     void setCurrentPage(KVeskPage* page);
 
+    // Adds a page of type (owned by the area) with one sub-page, which becomes its current one and
+    // gets a tab at the end of the main window's tab bar when the area belongs to a main window.
+    // Null when the area refuses pages. It does not make the page current.
+    KVeskPage* addPage(KVeskPluginWidget::WidgetType type, const QString& pageText, const QVariantMap& map);
+    QList<AddedPage> addedPages() const;
+    void setRefusesPages(bool refuses);
+
 private:
     QPointer<KVeskPage> m_currentPage;
+    QList<AddedPage> m_addedPages;
+    bool m_refusesPages = false;
 };

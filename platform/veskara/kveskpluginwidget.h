@@ -21,6 +21,10 @@ public:
     explicit KVeskPluginWidget(WidgetType type = UnknownWidget, QWidget* parent = nullptr);
     ~KVeskPluginWidget() override;
 
+    // The widget type named by a page type text ("startpage", "apppage", "writer", "calvo",
+    // "slidra", "pluginpage"; exact), or InvalidWidget.
+    static WidgetType convertWidgetType(const QString& type);
+
     virtual WidgetType widgetType() const;
     void setWidgetType(WidgetType type);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,8 +27,18 @@ public:
     void setCurrentTab(KVeskTab* tab);
     void setFallbackTab(KVeskTab* tab);
 
+    // The tab showing subPage, or null.
+    virtual KVeskTab* tabOfSubPage(KVeskSubPage* subPage) const;
+    // The position of tab in tabs(), or -1.
+    virtual int indexOfTab(KVeskTab* tab) const;
+    // Moves the tab at from so that it ends at index to (both positions in tabs()); out-of-range
+    // positions move nothing. Every call is recorded as (from, to).
+    virtual void moveTab(int from, int to);
+    QList<QPair<int, int>> tabMoves() const;
+
 private:
     QList<QPointer<KVeskTab>> m_tabs;
     QPointer<KVeskTab> m_current;
     QPointer<KVeskTab> m_fallback;
+    QList<QPair<int, int>> m_moves;
 };

@@ -1,5 +1,8 @@
 #include "demoenvironment.h"
 
+#include "control/resourcehandlercontrol.h"
+#include "storestub/resourcefiles.h"
+
 #include "coreapp/kdomainmgr.h"
 #include "plax/plaxdirs.h"
 
@@ -49,6 +52,18 @@ void pointDomainsAt(const QString& baseUrl)
     const QStringList names = { QStringLiteral("pivraapivym"), QStringLiteral("pivraresourceshop") };
     for (const QString& name : names)
         KDomainMgr::setDomainUrl(name, baseUrl);
+}
+
+void scriptTemplateResources(const QString& baseUrl)
+{
+    const QString folder = plax::dirs::root() + QStringLiteral("/downloads/templates");
+    kpivraresnetwork::DownloadItem item;
+    item.url = baseUrl + storestub::resourceFilePath(QStringLiteral("demo-template.bin"), 200000);
+    item.savePath = folder;
+    control::ResourceHandlerScript script;
+    script.downloadParam.items.append(item);
+    script.readyWhenFileExists = folder + QStringLiteral("/demo-template.bin");
+    control::setResourceHandlerScript(QStringLiteral("template"), script);
 }
 
 } // namespace demoenvironment

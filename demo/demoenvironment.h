@@ -17,4 +17,8 @@ QStringList installModules();
 // Points the store servers' base URLs at baseUrl.
 void pointDomainsAt(const QString& baseUrl);
 
+// Gives the stand-in core library a handler for "template" resources that downloads them from the
+// stand-in server into the root folder.
+void scriptTemplateResources(const QString& baseUrl);
+
 } // namespace demoenvironment

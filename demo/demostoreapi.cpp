@@ -31,13 +31,43 @@ void setError(KxWebViewJSContext& ctx, const char* message)
 } // namespace
 
 DemoStoreApi::DemoStoreApi(KxWebViewContainer* container)
-    : qlolite::KxCommonJsApi(container)
+    : KPivraCommonJsApi(container, container)
 {
 }
 
 QWidget* DemoStoreApi::widgetParent()
 {
     return webViewContainer();
+}
+
+void DemoStoreApi::initPivraResourceHandler()
+{
+}
+
+void DemoStoreApi::getSkinColorConfig(KxWebViewJSContext& ctx)
+{
+    ctx.result()[g_str_callstatus] = g_str_ok;
+}
+
+void DemoStoreApi::getSkinHintConfig(KxWebViewJSContext& ctx)
+{
+    ctx.result()[g_str_callstatus] = g_str_ok;
+}
+
+void DemoStoreApi::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
+{
+    setError(ctx, "no pay window in the demo");
+}
+
+void DemoStoreApi::checkFontsExist(KxWebViewJSContext& ctx)
+{
+    ctx.result()[g_str_callstatus] = g_str_ok;
+}
+
+void DemoStoreApi::queueNotice(KxWebViewJSContext& ctx)
+{
+    ensureNotifyJsActionAndData(stringParam(ctx, "action"), stringParam(ctx, "data"));
+    ctx.result()[g_str_callstatus] = g_str_ok;
 }
 
 void DemoStoreApi::getAppInfo(KxWebViewJSContext& ctx)

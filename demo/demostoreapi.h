@@ -1,20 +1,25 @@
 #pragma once
 
-#include "qlolite/kxcommonjsapi.h"
+#include "jsapi/kpivracommonjsapi.h"
 
 #include <QStringList>
 
 class KxWebViewContainer;
 class KxWebViewJSContext;
 
-// The API object the demo page talks to, until the library's own API objects take its place.
-// GUI thread only; a child of its container.
-class DemoStoreApi : public qlolite::KxCommonJsApi {
+// The API object the demo page talks to: the library's common JS API object with the few operations
+// a concrete store object supplies, and some demo methods. GUI thread only; a child of its container.
+class DemoStoreApi : public KPivraCommonJsApi {
     Q_OBJECT
 public:
     explicit DemoStoreApi(KxWebViewContainer* container);
 
     QWidget* widgetParent() override;
+    void initPivraResourceHandler() override;
+    void getSkinColorConfig(KxWebViewJSContext& ctx) override;
+    void getSkinHintConfig(KxWebViewJSContext& ctx) override;
+    void openPivraUnifyPayDlg(KxWebViewJSContext& ctx) override;
+    void checkFontsExist(KxWebViewJSContext& ctx) override;
 
 public slots:
     // {"callstatus": "ok", "name", "version", "serverUrl"}
@@ -25,6 +30,8 @@ public slots:
     void pushNotice(KxWebViewJSContext& ctx);
     // Answers {"pending": true} now and {"later": true, "echo": args} afterwards, to the call's callback.
     void later(KxWebViewJSContext& ctx);
+    // {"action", "data"}: a notification for the page's push function, queued until it registers one.
+    void queueNotice(KxWebViewJSContext& ctx);
     // {"ok": bool, "failures": [texts]}: the page's scenario has ended.
     void scenarioDone(KxWebViewJSContext& ctx);
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv)
     }
     print(QStringLiteral("stand-in store server at %1").arg(server.baseUrl()));
     demoenvironment::pointDomainsAt(server.baseUrl());
+    demoenvironment::scriptTemplateResources(server.baseUrl());
 
     KxWebEngineBackend::install();
     KxWebViewContainer window;

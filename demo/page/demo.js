@@ -33,7 +33,15 @@
             waiters = waiters.filter(function (w) { return !w(); });
         };
     }
-    window.demo = { onNotice: onReceived('demo.onNotice'), onLater: onReceived('demo.onLater') };
+    window.demo = {
+        onNotice: onReceived('demo.onNotice'),
+        onLater: onReceived('demo.onLater'),
+        onPush: onReceived('demo.onPush')
+    };
+    // Events the library sends to fixed page functions.
+    ['onDownloadProgress', 'onDownloadSuccess', 'onDownloadError'].forEach(function (name) {
+        window[name] = onReceived(name);
+    });
 
     // Resolves once predicate holds for the callbacks received so far.
     function waitForCallback(predicate) {
@@ -94,6 +102,37 @@
         ['an unknown method is answered with an error', function () {
             return call('noSuchMethod', {}).then(function (r) {
                 expect(r.callstatus === 'error' && /method not found/.test(r.errormsg), 'answer ' + JSON.stringify(r));
+            });
+        }],
+        ['notifications wait for the push function, in order', function () {
+            return call('queueNotice', { action: 'first', data: '{"n":1}' }).then(function () {
+                return call('queueNotice', { action: 'second', data: '{"n":2}' });
+            }).then(function () {
+                expect(!received.some(function (c) { return c.name === 'demo.onPush'; }), 'pushed before registration');
+                return call('registPushUIEventHandler', { handler: 'demo.onPush' });
+            }).then(function () {
+                return call('queueNotice', { action: 'third', data: 'no json' });
+            }).then(function () {
+                var pushes = received.filter(function (c) { return c.name === 'demo.onPush'; });
+                var actions = pushes.map(function (c) { return c.value.action; }).join(',');
+                expect(actions === 'first,second,third', 'actions ' + actions);
+                expect(pushes[1].value.params.n === 2, 'params ' + JSON.stringify(pushes[1].value));
+                expect(JSON.stringify(pushes[2].value.params) === '{}', 'params ' + JSON.stringify(pushes[2].value));
+            });
+        }],
+        ['getMatchParams is not supported', function () {
+            return call('getMatchParams', {}).then(function (r) {
+                expect(r.callstatus === 'error' && r.errormsg === 'not support.', 'answer ' + JSON.stringify(r));
+            });
+        }],
+        ['a template resource downloads from the store and is applied', function () {
+            var args = { resType: 'template', id: 'demo-1', resInfo: { download_key: 'k-1' } };
+            return call('insertOnlineResource', args).then(function () {
+                return waitForCallback(function (c) { return c.name === 'onDownloadSuccess' && c.value.id === 'demo-1'; });
+            }).then(function () {
+                var progress = received.filter(function (c) { return c.name === 'onDownloadProgress'; });
+                expect(progress.length > 0 && progress[progress.length - 1].value.percent === 100,
+                       'progress ' + JSON.stringify(progress.map(function (c) { return c.value.percent; })));
             });
         }],
         ['a callback name that is no dotted name is refused', function () {

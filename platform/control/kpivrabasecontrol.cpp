@@ -1,5 +1,6 @@
 #include "control/kpivrabasecontrol.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -8,12 +9,14 @@ namespace control {
 namespace {
 
 struct BaseState
+
 {
     QMutex mutex;
     QList<BatchDownloadStart> starts;
     QStringList cancels;
     QSet<QString> batchTasks;
     BatchDownloadEmitters emitters;
+    QHash<QString, kpivraresnetwork::DownloadFailInfo> failures;
     QList<NetworkRequest> requests;
     QList<PluginLoadRequest> pluginLoads;
 };
@@ -95,6 +98,24 @@ void emitBatchDownloadProgress(const QString& taskId, int percent)
         f(taskId, percent);
 }
 
+void setBatchDownloadFailure(const QString& taskId, const kpivraresnetwork::DownloadFailInfo& info)
+{
+    QMutexLocker lock(&state().mutex);
+    state().failures.insert(taskId, info);
+}
+
+bool takeBatchDownloadFailure(const QString& taskId, kpivraresnetwork::DownloadFailInfo* info)
+{
+    QMutexLocker lock(&state().mutex);
+    const auto it = state().failures.find(taskId);
+    if (it == state().failures.end())
+        return false;
+    if (info)
+        *info = *it;
+    state().failures.erase(it);
+    return true;
+}
+
 QList<NetworkRequest> networkRequests()
 {
     QMutexLocker lock(&state().mutex);
@@ -160,6 +181,7 @@ void clearKpivrabase()
     state().starts.clear();
     state().cancels.clear();
     state().batchTasks.clear();
+    state().failures.clear();
     state().requests.clear();
     state().pluginLoads.clear();
 }

@@ -43,6 +43,10 @@ void installBatchDownloadEmitters(const BatchDownloadEmitters& emitters);
 void emitBatchDownloadSuccess(const QString& taskId);
 void emitBatchDownloadError(const QString& taskId, const kpivraresnetwork::DownloadFailInfo& info);
 void emitBatchDownloadProgress(const QString& taskId, int percent);
+// The next start of taskId fails with info (on a later turn of the event loop) instead of downloading.
+void setBatchDownloadFailure(const QString& taskId, const kpivraresnetwork::DownloadFailInfo& info);
+// Takes the failure set for taskId; false when there is none.
+bool takeBatchDownloadFailure(const QString& taskId, kpivraresnetwork::DownloadFailInfo* info);
 
 // ---- network
 struct NetworkRequest
@@ -56,6 +60,7 @@ QList<NetworkRequest> networkRequests();
 void recordNetworkRequest(const NetworkRequest& request);
 
 struct PluginLoadRequest
+
 {
     QString name;
     std::function<void(bool)> onFinished;

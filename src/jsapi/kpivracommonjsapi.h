@@ -54,20 +54,53 @@ public:
     // Sends {"callstatus": "ok", "result": map} to callback.
     void notifyCallback(const QString& callback, const QVariantMap& map);
 
+    // The object's own virtual operations, in this order (consumers derive from this class).
     virtual void notifyJsHidePreview();
     virtual QString getModuleName();
     virtual QString getModuleVersion();
     virtual QString getFeedBackUrl();
+    // The concrete object registers its own handlers here.
     virtual void initPivraResourceHandler() = 0;
+
+public slots:
+    virtual void insertOnlineResource(KxWebViewJSContext& ctx);
+
+public:
+    // Applies a resource that is already on disk.
     virtual void insertOnlineResource(const ResourceInfo& info);
+
+public slots:
+    virtual void getSkinColorConfig(KxWebViewJSContext& ctx) = 0;
+    virtual void getSkinHintConfig(KxWebViewJSContext& ctx) = 0;
+    void openPivraUnifyPayDlg(KxWebViewJSContext& ctx) override = 0;
     virtual void beforeOpenPivraResourceShop();
+    virtual void downloadAndApplyOnlineRes(KxWebViewJSContext& ctx);
     virtual void cancelDownload(const QString& taskId);
+    virtual void onResDownloadSuccess(const QString& taskId);
+    virtual void onResDownloadError(const QString& taskId, DownloadFailInfo info);
+    virtual void onUpdateResDownloadProgress(const QString& taskId, int percent);
+    // Forwarded to the handler registered as "common.hoverhandler"; nothing happens without one.
+    virtual void showHoverPreview(KxWebViewJSContext& ctx);
+    virtual void hideHoverPreview(KxWebViewJSContext& ctx);
+    virtual void getHoverPreviewStatus(KxWebViewJSContext& ctx);
+    virtual void getMatchParams(KxWebViewJSContext& ctx);
+    virtual void checkFontsExist(KxWebViewJSContext& ctx) = 0;
+    virtual void getFpcCombConfig(KxWebViewJSContext& ctx);
+    virtual void onFpcCombConfigNotify(qint64 value, qint64 moduleGroupId);
+
+public:
+    // The core-lite library's handler of a resource type; null without that library.
     virtual IKPivraResourceHandler* getResourceHandler(const QString& resType);
+    // Sends the queued notifications, oldest first.
     virtual void registDone();
     virtual void beforeApplyLocalRes(const ResourceInfo& info);
     virtual void beforeDownloadAndApplyOnlineRes(const QVariantMap& args);
     virtual void afterDownloadAndApplyOnlineRes(const ResourceInfo& info);
     virtual bool getDownloadResData(const QVariantMap& args, KPivraBatchDownloadParam& param);
+
+protected slots:
+    virtual void publishMsg(pivra::FunctionError error, const QString& message);
+    void onPublishApplyResult(const ApplyResultInfo& result);
 
 public slots:
     // Account and membership.
@@ -77,13 +110,6 @@ public slots:
     void logout(KxWebViewJSContext& ctx) override;
     void onUserInfoChange(int reason);
     void onVipInfoChange(const QVariantMap& info) override;
-
-    // Online resources.
-    virtual void insertOnlineResource(KxWebViewJSContext& ctx);
-    virtual void downloadAndApplyOnlineRes(KxWebViewJSContext& ctx);
-    virtual void onResDownloadSuccess(const QString& taskId);
-    virtual void onResDownloadError(const QString& taskId, DownloadFailInfo info);
-    virtual void onUpdateResDownloadProgress(const QString& taskId, int percent);
 
     // HTTP, event streams and encryption.
     void httpGet(KxWebViewJSContext& ctx) override;
@@ -121,24 +147,13 @@ public slots:
     void openLocalPath(KxWebViewJSContext& ctx);
     void setCommonProperty(KxWebViewJSContext& ctx);
     void getCommonProperty(KxWebViewJSContext& ctx);
-    virtual void getFpcCombConfig(KxWebViewJSContext& ctx);
-    virtual void onFpcCombConfigNotify(qint64 value, qint64 moduleGroupId);
     void getInsufficientSelvoConfig(KxWebViewJSContext& ctx);
     void setDropMenuHeight(KxWebViewJSContext& ctx);
     void getDropMenuInfo(KxWebViewJSContext& ctx);
 
-    // Left to the concrete object.
-    virtual void getSkinColorConfig(KxWebViewJSContext& ctx) = 0;
-    virtual void getSkinHintConfig(KxWebViewJSContext& ctx) = 0;
-    void openPivraUnifyPayDlg(KxWebViewJSContext& ctx) override = 0;
-    virtual void checkFontsExist(KxWebViewJSContext& ctx) = 0;
-
     // This object's own.
+    // Registers the page function that receives pushed notifications and sends the queued ones.
     void registPushUIEventHandler(KxWebViewJSContext& ctx);
-    virtual void showHoverPreview(KxWebViewJSContext& ctx);
-    virtual void hideHoverPreview(KxWebViewJSContext& ctx);
-    virtual void getHoverPreviewStatus(KxWebViewJSContext& ctx);
-    virtual void getMatchParams(KxWebViewJSContext& ctx);
     void dispatchMethod(KxWebViewJSContext& ctx);
     void showUserInfoTips(KxWebViewJSContext& ctx);
 
@@ -149,10 +164,6 @@ signals:
     void sig_notifyWebPerfCollect();
     void sig_queryUserAccountInfoState();
     void hideCloseButton();
-
-protected slots:
-    void onPublishApplyResult(const ApplyResultInfo& result);
-    virtual void publishMsg(pivra::FunctionError error, const QString& message);
 
 protected:
     KPivraJsUtilHandler* pivraUtilHandler() const;

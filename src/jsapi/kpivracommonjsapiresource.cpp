@@ -1,31 +1,295 @@
 #include "jsapi/kpivracommonjsapi.h"
 
+#include "base/ikpivrabatchdownload.h"
+#include "base/ikpivraresourcehandler.h"
+#include "base/kpivrabaselib.h"
+#include "qlolite/jsconstants.h"
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kxloggerlite.h"
 #include "qlolite/kxwebviewjscontext.h"
 
-void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext&)
+#include <QWidget>
+
+namespace {
+
+const QString kLogTag = QStringLiteral("kpivrajsapilite");
+const QString kResType = QStringLiteral("resType");
+const QString kId = QStringLiteral("id");
+const QString kErrorCode = QStringLiteral("errorCode");
+const QString kDescription = QStringLiteral("description");
+const QString kPercent = QStringLiteral("percent");
+const QString kCommercial = QStringLiteral("commercial");
+
+// Error code of a single download that finished but whose resource the handler cannot apply.
+constexpr int kNotAppliedErrorCode = -1;
+
+void setError(KxWebViewJSContext& ctx, const char* message)
 {
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message;
 }
 
-void KPivraCommonJsApi::downloadAndApplyOnlineRes(KxWebViewJSContext&)
+void setError(KxWebViewJSContext& ctx, const QString& message)
 {
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message.toStdString();
 }
 
-void KPivraCommonJsApi::onResDownloadSuccess(const QString&)
+// The type is escaped so that no two (type, id) pairs share a task id ("ab" + "c" and "a" + "bc").
+QString singleTaskId(const QString& resType, const QString& id)
 {
+    QString type = resType;
+    type.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char(':'), QLatin1String("%3A"));
+    return type + QLatin1Char(':') + id;
 }
 
-void KPivraCommonJsApi::onResDownloadError(const QString&, DownloadFailInfo)
+QString failInfoText(const DownloadFailInfo& info)
 {
+    return QStringLiteral("errorCode: %1, httpStatusCode: %2, description: %3, url : %4, bMd5Err %5, bUnzipErr %6, "
+                          "errorMsg: %7, content: %8")
+        .arg(info.errorCode)
+        .arg(info.httpStatusCode)
+        .arg(info.description, info.url)
+        .arg(info.bMd5Err)
+        .arg(info.bUnzipErr)
+        .arg(info.errorMsg, info.content);
 }
 
-void KPivraCommonJsApi::onUpdateResDownloadProgress(const QString&, int)
+// {"callstatus": "ok", "result": result} as the batch events carry it.
+QString batchEvent(const QVariantMap& result)
 {
+    QVariantMap event;
+    event.insert(QString::fromLatin1(g_str_callstatus), QString::fromLatin1(g_str_ok));
+    event.insert(QStringLiteral("result"), result);
+    return ConvertJsonHelper::variantMapSerialize(event);
 }
 
-void KPivraCommonJsApi::cancelDownload(const QString&)
+void stampItems(QList<kpivraresnetwork::DownloadItem>& items, const QString& moduleName, const QString& moduleVersion)
 {
+    for (kpivraresnetwork::DownloadItem& item : items) {
+        item.moduleName = moduleName;
+        item.moduleVersion = moduleVersion;
+    }
 }
 
-void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo&)
+}  // namespace
+
+void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty()) {
+        setError(ctx, "input json empty");
+        return;
+    }
+    const QString resType = args.value(kResType).toString();
+    if (resType.isEmpty()) {
+        setError(ctx, "input json invalid. no restype.");
+        return;
+    }
+    const QVariantMap resInfo = args.value(QStringLiteral("resInfo")).toMap();
+    const QString id = args.value(kId).toString();
+    if (id.isEmpty()) {
+        setError(ctx, "input json invalid. no id.");
+        return;
+    }
+
+    IKPivraResourceHandler* handler = getResourceHandler(resType);
+    if (!handler) {
+        downloadAndApplyOnlineRes(ctx);
+        return;
+    }
+
+    beforeDownloadAndApplyOnlineRes(args);
+    ResourceInfo info;
+    info.resType = resType;
+    info.id = id;
+    info.resInfo = args;
+    if (QWidget* host = hostWidget())
+        info.resInfo.insert(QStringLiteral("hostKLMInfo"), host->property("klmInfo").toMap());
+
+    const QString checkError = handler->checkResource(info);
+    if (!checkError.isEmpty()) {
+        setError(ctx, checkError);
+        return;
+    }
+
+    handler->prepareResource(info);
+    if (handler->isResourceReady(info)) {
+        beforeApplyLocalRes(info);
+        insertOnlineResource(info);
+        afterDownloadAndApplyOnlineRes(info);
+        return;
+    }
+
+    const QString taskId = singleTaskId(resType, id);
+    if (pendingSingleDownloads.contains(taskId))
+        return;
+    KPivraBatchDownloadParam param = handler->fillDownloadParam(info);
+    param.taskId = taskId;
+    const QString downloadKey = resInfo.value(QStringLiteral("download_key")).toString();
+    stampItems(param.items, getModuleName(), getModuleVersion());
+    for (kpivraresnetwork::DownloadItem& item : param.items)
+        item.downloadKey = downloadKey;
+
+    IKPivraBatchDownload* batch = getPivraBatchDownload();
+    if (!batch) {
+        // Nothing is stored, so the page can try again once the service is there.
+        setError(ctx, "getPivraBatchDownload failed");
+        return;
+    }
+    // Stored before the start: a service may report the outcome from within the call.
+    pendingSingleDownloads.insert(taskId, info);
+    batch->startBatchDownload(param.taskId, param.batchName, param.items, param.flag, QString(), QVariantMap());
+}
+
+void KPivraCommonJsApi::downloadAndApplyOnlineRes(KxWebViewJSContext& ctx)
+{
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty()) {
+        setError(ctx, "input json empty");
+        return;
+    }
+    beforeDownloadAndApplyOnlineRes(args);
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+
+    KPivraBatchDownloadParam param;
+    if (!getDownloadResData(args, param)) {
+        setError(ctx, "input json invalid: param is wrong.");
+        return;
+    }
+
+    IKPivraBatchDownload* batch = getPivraBatchDownload();
+    if (!batch) {
+        setError(ctx, "getPivraBatchDownload failed");
+        return;
+    }
+    taskCallbacks.insert(param.taskId, callback);
+    stampItems(param.items, getModuleName(), getModuleVersion());
+    batch->startBatchDownload(param.taskId, param.batchName, param.items, true, param.extendText, param.params);
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()[g_str_errormsg] = "success";
+
+    ResourceInfo info;
+    info.id = param.taskId;
+    afterDownloadAndApplyOnlineRes(info);
+}
+
+void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
+{
+    const auto single = pendingSingleDownloads.constFind(taskId);
+    if (single != pendingSingleDownloads.constEnd()) {
+        const ResourceInfo info = *single;
+        IKPivraResourceHandler* handler = getResourceHandler(info.resType);
+        if (handler && handler->isResourceReady(info)) {
+            insertOnlineResource(info);
+            QVariantMap event;
+            event.insert(kResType, info.resType);
+            event.insert(kId, info.id);
+            callbackToJS(QStringLiteral("onDownloadSuccess"), formatResult(event), true);
+            afterDownloadAndApplyOnlineRes(info);
+            pendingSingleDownloads.remove(taskId);
+        } else {
+            // A download that cannot be applied is no success for the page.
+            DownloadFailInfo failure;
+            failure.errorCode = kNotAppliedErrorCode;
+            failure.description = QStringLiteral("downloaded resource is not ready to apply");
+            onResDownloadError(taskId, failure);
+            return;
+        }
+    }
+
+    if (taskCallbacks.contains(taskId)) {
+        IKPivraBatchDownload* batch = getPivraBatchDownload();
+        if (batch && batch->isBatchTask(taskId)) {
+            QVariantMap result;
+            result.insert(kId, taskId);
+            callbackToJS(QStringLiteral("onDownloadSuccess"), batchEvent(result), true);
+        }
+        taskCallbacks.remove(taskId);
+    }
+}
+
+void KPivraCommonJsApi::onResDownloadError(const QString& taskId, DownloadFailInfo info)
+{
+    KxLoggerLite::writeInfo(kLogTag, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(info)));
+
+    const auto single = pendingSingleDownloads.constFind(taskId);
+    if (single != pendingSingleDownloads.constEnd()) {
+        const ResourceInfo resource = *single;
+        if (resource.resType == kCommercial)
+            publishMsg(pivra::CommercialDownloadFailed, QString());
+        QVariantMap event;
+        event.insert(kResType, resource.resType);
+        event.insert(kId, resource.id);
+        event.insert(kErrorCode, info.errorCode);
+        event.insert(kDescription, info.description + QStringLiteral(" url: ") + info.url);
+        callbackToJS(QStringLiteral("onDownloadError"), formatResult(event), true);
+        pendingSingleDownloads.remove(taskId);
+    }
+
+    if (taskCallbacks.contains(taskId)) {
+        IKPivraBatchDownload* batch = getPivraBatchDownload();
+        if (batch && batch->isBatchTask(taskId)) {
+            QVariantMap result;
+            result.insert(kId, taskId);
+            result.insert(kErrorCode, info.errorCode);
+            result.insert(kDescription, info.description);
+            callbackToJS(QStringLiteral("onDownloadError"), batchEvent(result), true);
+        }
+        taskCallbacks.remove(taskId);
+    }
+}
+
+void KPivraCommonJsApi::onUpdateResDownloadProgress(const QString& taskId, int percent)
+{
+    const auto single = pendingSingleDownloads.constFind(taskId);
+    if (single != pendingSingleDownloads.constEnd()) {
+        QVariantMap event;
+        event.insert(kResType, single->resType);
+        event.insert(kId, single->id);
+        event.insert(kPercent, percent);
+        callbackToJS(QStringLiteral("onDownloadProgress"), formatResult(event), true);
+    } else if (taskCallbacks.contains(taskId)) {
+        QVariantMap result;
+        result.insert(kId, taskId);
+        result.insert(kPercent, percent);
+        callbackToJS(QStringLiteral("onDownloadProgress"), batchEvent(result), true);
+    }
+}
+
+void KPivraCommonJsApi::cancelDownload(const QString& taskId)
+{
+    if (!taskCallbacks.contains(taskId) && !pendingSingleDownloads.contains(taskId))
+        return;
+    IKPivraBatchDownload* batch = getPivraBatchDownload();
+    if (!batch)
+        return;
+    batch->cancelBatchTask(taskId);
+    taskCallbacks.remove(taskId);
+    pendingSingleDownloads.remove(taskId);
+}
+
+void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo& result)
+{
+    QVariantMap answer;
+    answer.insert(kResType, result.resType);
+    answer.insert(QStringLiteral("status"), result.errorCode == 0);
+    answer.insert(kErrorCode, result.errorCode);
+    answer.insert(kId, result.id);
+
+    const QVariant stored = result.extra.value(QStringLiteral("jsContextJsonIn"));
+    if (stored.userType() == QMetaType::QString && !stored.toString().isEmpty()) {
+        KxWebViewJSContext ctx;
+        if (ctx.parse(stored.toString())) {
+            ctx.result()[g_str_callstatus] = g_str_ok;
+            ctx.result()[g_str_errormsg] = "success";
+            ctx.result()["result"] = JsonHelper::variantMapToJsonValue(answer);
+            publishResult(ctx);
+            return;
+        }
+        // An unreadable stored call still lets the page learn the outcome through the event.
+        KxLoggerLite::writeWarning(QStringLiteral("KPivraCommonJsApi"),
+            QStringLiteral("apply result: stored call unreadable: ") + ctx.errorText());
+    }
+    callbackToJS(QStringLiteral("onPublishApplyResult"), formatResult(answer), true);
 }

@@ -1,7 +1,9 @@
 #include "stubcorelite.h"
 
 #include "control/kpivracorelitecontrol.h"
+#include "control/resourcehandlercontrol.h"
 #include "stubhandler.h"
+#include "stubresourcehandler.h"
 
 void StubThemeStyleHelper::initThemeStyle(const QString& moduleName, const QString& skinConfigPath)
 {
@@ -45,9 +47,15 @@ QDialog* StubCoreLite::createFontLicenseDialog(QWidget*, const QString&)
     return nullptr;
 }
 
-IKPivraResourceHandler* StubCoreLite::resourceHandler(const QString&)
+IKPivraResourceHandler* StubCoreLite::resourceHandler(const QString& resType)
 {
-    return nullptr;
+    if (!control::resourceHandlerScript(resType, nullptr))
+        return nullptr;
+    // One handler per type for the life of the module, as callers may keep the pointer.
+    std::unique_ptr<StubResourceHandler>& handler = m_resourceHandlers[resType];
+    if (!handler)
+        handler.reset(new StubResourceHandler(resType));
+    return handler.get();
 }
 
 IKPivraShellThemeStyleHelper* StubCoreLite::shellThemeStyleHelper()

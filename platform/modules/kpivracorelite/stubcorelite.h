@@ -3,8 +3,13 @@
 #include "base/ikpivracorelite.h"
 #include "base/ikpivrashellthemestylehelper.h"
 #include "stubaccount.h"
+#include "stubresourcehandler.h"
 
 #include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
 
 // The theme helper: records initThemeStyle and holds dynamic properties.
 class StubThemeStyleHelper : public QObject, public IKPivraShellThemeStyleHelper
@@ -35,4 +40,5 @@ private:
 
     StubAccount* m_account = nullptr;
     StubThemeStyleHelper* m_theme = nullptr;
+    std::map<QString, std::unique_ptr<StubResourceHandler>> m_resourceHandlers;
 };

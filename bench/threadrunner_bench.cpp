@@ -1,0 +1,84 @@
+#include "base/legacy/thread/kthreadrunnerregistry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using pivra::base::KThreadRunner;
+using pivra::base::KThreadRunnerRegistry;
+
+namespace {
+
+const KThreadTaskLocation kHere("threadrunner_bench", __FILE__, __LINE__);
+
+// Runs the event loop until the reply came back.
+void waitForReply(const bool& replied)
+{
+    while (!replied)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// post() to the "default" runner with a reply on this thread.
+void BM_PostWithReply(benchmark::State& state)
+{
+    KThreadRunnerRegistry::runner(QStringLiteral("default"));
+    for (auto _ : state) {
+        bool replied = false;
+        KThreadRunnerRegistry::post(
+            KThreadRunner::Default, [](const volatile bool&) {}, kHere,
+            [&replied](const volatile bool&) { replied = true; });
+        waitForReply(replied);
+    }
+}
+BENCHMARK(BM_PostWithReply)->UseRealTime();
+
+// The anchor: QThreadPool runs the task, a queued invokeMethod brings the reply back.
+void BM_ThreadPoolWithQueuedReply(benchmark::State& state)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QObject* app = QCoreApplication::instance();
+    for (auto _ : state) {
+        bool replied = false;
+        pool->start([app, &replied]() {
+            QMetaObject::invokeMethod(
+                app, [&replied]() { replied = true; }, Qt::QueuedConnection);
+        });
+        waitForReply(replied);
+    }
+}
+BENCHMARK(BM_ThreadPoolWithQueuedReply)->UseRealTime();
+
+// Keeps each benchmark's time per iteration for the closing ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto post = reporter.times.find("BM_PostWithReply");
+    const auto anchor = reporter.times.find("BM_ThreadPoolWithQueuedReply");
+    if (post != reporter.times.end() && anchor != reporter.times.end() && anchor->second > 0)
+        std::printf("ratio post-with-reply / threadpool-with-queued-reply: %.2f\n", post->second / anchor->second);
+    KThreadRunnerRegistry::releaseAll();
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "veskara/kveskpage.h"
+
+KVeskPage::KVeskPage(WidgetType type, QWidget* parent)
+    : KVeskPluginWidget(type, parent)
+{
+}
+
+KVeskPage::~KVeskPage() = default;

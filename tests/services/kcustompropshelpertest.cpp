@@ -1,0 +1,486 @@
+#include "services/kcustompropshelper.h"
+#include "control/recorder.h"
+#include "plax/kpluginssettings.h"
+#include "services/kcustompropshelpertest_package.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <tuple>
+
+using kpivra::KModifyCustomPropsErrorInfo;
+using kpivra::KCustomPropsHelper::asyncModifyCustomProps;
+using packagetest::CustomProperty;
+using packagetest::Entries;
+using packagetest::Kind;
+
+namespace {
+
+const QString kEvent = QStringLiteral("pivra_common_customprops_modify");
+const QString kContentTypes = QStringLiteral("[Content_Types].xml");
+const QString kRels = QStringLiteral("_rels/.rels");
+const QString kCustom = QStringLiteral("docProps/custom.xml");
+const QSet<QString> kNewPartMayChange = { kContentTypes, kRels, kCustom };
+
+struct Answer {
+    int successes = 0;
+    int errors = 0;
+    bool synchronous = false;
+    bool onCallerThread = true;
+    QString source;
+    QString output;
+    KModifyCustomPropsErrorInfo info;
+
+    int count() const { return successes + errors; }
+};
+
+void writeDebugSettings(const QVariantMap& values)
+{
+    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.beginGroup(QStringLiteral("kcustomprops"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString describe(const QList<CustomProperty>& properties)
+{
+    QStringList parts;
+    for (const CustomProperty& property : properties)
+        parts << QStringLiteral("%1(%2)=%3").arg(property.name).arg(property.pid).arg(property.value);
+    return parts.join(QStringLiteral(", "));
+}
+
+class CustomPropsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        control::clearRecords();
+    }
+
+    QString writeSource(const Entries& entries, const QString& name = QStringLiteral("doc.docx"))
+    {
+        const QString path = QDir(m_dir.path()).filePath(name);
+        EXPECT_TRUE(packagetest::writePackage(path, entries));
+        return path;
+    }
+
+    static QString outputOf(const QString& source, const QString& subDir = QStringLiteral("custom"))
+    {
+        const QFileInfo info(source);
+        return info.absolutePath() + QDir::separator() + subDir + QDir::separator() + info.fileName();
+    }
+
+    // Starts a call and records its answers; synchronous answers are marked as such.
+    static std::shared_ptr<Answer> start(const QString& source, const QHash<QString, QString>& props,
+        const QString& subDir = QStringLiteral("custom"), int timeoutMs = 20000)
+    {
+        auto answer = std::make_shared<Answer>();
+        auto inCall = std::make_shared<bool>(true);
+        QThread* caller = QThread::currentThread();
+        asyncModifyCustomProps(
+            source, subDir, props,
+            [answer, inCall, caller](const QString& from, const QString& output) {
+                ++answer->successes;
+                answer->synchronous = *inCall;
+                answer->onCallerThread = answer->onCallerThread && QThread::currentThread() == caller;
+                answer->source = from;
+                answer->output = output;
+            },
+            [answer, inCall, caller](const QString& from, const KModifyCustomPropsErrorInfo& info) {
+                ++answer->errors;
+                answer->synchronous = *inCall;
+                answer->onCallerThread = answer->onCallerThread && QThread::currentThread() == caller;
+                answer->source = from;
+                answer->info = info;
+            },
+            timeoutMs);
+        *inCall = false;
+        return answer;
+    }
+
+    // Waits for the answer, then a little longer so that a second answer would show.
+    static Answer run(const QString& source, const QHash<QString, QString>& props,
+        const QString& subDir = QStringLiteral("custom"), int timeoutMs = 20000)
+    {
+        const auto answer = start(source, props, subDir, timeoutMs);
+        pivratest::waitFor([&answer] { return answer->count() > 0; }, 20000);
+        settle(50);
+        return *answer;
+    }
+
+    static void settle(int ms)
+    {
+        pivratest::waitFor([] { return false; }, ms);
+    }
+
+    static QList<control::TelemetryEvent> events() { return control::eventsNamed(kEvent); }
+
+    QTemporaryDir m_dir;
+};
+
+class ValidPackageTest : public CustomPropsTest, public testing::WithParamInterface<std::tuple<Kind, bool>> { };
+
+TEST_P(ValidPackageTest, MergesPropertiesIntoAValidCopy)
+{
+    const Kind kind = std::get<0>(GetParam());
+    const bool hasCustom = std::get<1>(GetParam());
+    const QList<CustomProperty> existing
+        = hasCustom ? QList<CustomProperty> { { "A", 2, "old" }, { "B", 5, "kept" } } : QList<CustomProperty> {};
+    const QString source = writeSource(packagetest::makePackage(kind, existing));
+    const QByteArray sourceBytes = fileBytes(source);
+
+    const Answer answer = run(source, { { "A", "x" }, { "C", "y" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(answer.errors, 0);
+    EXPECT_FALSE(answer.synchronous);
+    EXPECT_TRUE(answer.onCallerThread);
+    EXPECT_EQ(answer.source, source);
+    EXPECT_EQ(answer.output, outputOf(source));
+    EXPECT_EQ(fileBytes(source), sourceBytes);
+    EXPECT_EQ(
+        packagetest::packageProblems(source, answer.output, hasCustom ? QSet<QString> { kCustom } : kNewPartMayChange),
+        QStringList());
+
+    // Kept for a look with other tools.
+    const QString kept = QDir(pivratest::artifactDir())
+                             .filePath(QStringLiteral("customprops-%1-%2.zip")
+                                           .arg(packagetest::kindName(kind), hasCustom ? "merged" : "new"));
+    QFile::remove(kept);
+    QFile::copy(answer.output, kept);
+
+    const QList<CustomProperty> props = packagetest::readCustomProps(answer.output);
+    if (hasCustom) {
+        ASSERT_EQ(props.size(), 3) << describe(props).toStdString();
+        EXPECT_EQ(describe(props), "A(2)=x, B(5)=kept, C(6)=y");
+    } else {
+        // The sample property of a new part keeps pid 2; the new ones follow in any order.
+        ASSERT_EQ(props.size(), 3) << describe(props).toStdString();
+        EXPECT_EQ(describe({ props[0] }), "QLOProductBuildVer(2)=2052-11.1.0.9912");
+        const QString rest = describe({ props[1], props[2] });
+        EXPECT_TRUE(rest == "A(3)=x, C(4)=y" || rest == "C(3)=y, A(4)=x") << rest.toStdString();
+        const auto relationships = packagetest::readRelationships(answer.output);
+        ASSERT_EQ(relationships.size(), 4);
+        EXPECT_EQ(relationships.last(), qMakePair(QStringLiteral("rId4"), kCustom));
+    }
+
+    const auto posted = events();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].params.value("code"), "0");
+    EXPECT_EQ(posted[0].params.value("desc"), "success");
+    EXPECT_EQ(posted[0].params.value("file_path"), source);
+    EXPECT_EQ(posted[0].params.value("file_size"), QString::number(QFileInfo(source).size()));
+    EXPECT_GE(posted[0].params.value("time_cost").toLongLong(), 0);
+    EXPECT_EQ(posted[0].probability, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ValidPackageTest,
+    testing::Combine(testing::Values(Kind::WordProcessing, Kind::Spreadsheet, Kind::Presentation), testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<Kind, bool>>& param) {
+        return (packagetest::kindName(std::get<0>(param.param))
+            + (std::get<1>(param.param) ? "WithCustomPart" : "WithoutCustomPart"))
+            .toStdString();
+    });
+
+TEST_F(CustomPropsTest, EscapesSpecialCharactersAndDropsThoseXmlCannotHold)
+{
+    const QString source
+        = writeSource(packagetest::makePackage(Kind::WordProcessing, { { QStringLiteral("a<&\"b"), 2, "<&\"'>" } }));
+
+    const Answer answer = run(source,
+        { { QStringLiteral("a<&\"b"), QStringLiteral("1<2 & \"3\"") },
+            { QStringLiteral("new<&\""), QStringLiteral("x\x01y\x1Fz") } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, { kCustom }), QStringList());
+    const QList<CustomProperty> props = packagetest::readCustomProps(answer.output);
+    ASSERT_EQ(props.size(), 2);
+    EXPECT_EQ(describe(props), "a<&\"b(2)=1<2 & \"3\", new<&\"(3)=xyz");
+}
+
+struct ErrorCase {
+    const char* label;
+    int code;
+    bool synchronous;
+    bool posted;
+};
+
+class ErrorTest : public CustomPropsTest, public testing::WithParamInterface<ErrorCase> {
+protected:
+    // The source of each case; desc is the expected text.
+    QString prepare(const QString& label, QString& desc)
+    {
+        if (label == QLatin1String("MissingSource")) {
+            const QString path = QDir(m_dir.path()).filePath(QStringLiteral("missing.docx"));
+            desc = QStringLiteral("file %1 not found").arg(path);
+            return path;
+        }
+        if (label == QLatin1String("NotAZipFile")) {
+            const QString path = QDir(m_dir.path()).filePath(QStringLiteral("plain.docx"));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            desc = QStringLiteral("Not a zip archive");
+            return path;
+        }
+        desc = QStringLiteral("format error, could not find [Content_Types].xml.");
+        Entries entries = packagetest::makePackage(Kind::WordProcessing);
+        if (label == QLatin1String("NoContentTypes")) {
+            packagetest::setEntry(entries, kContentTypes, QByteArray());
+        } else {
+            // Relationships unreadable and no main part declared: no sound relationships exist.
+            packagetest::setEntry(entries, kRels, "<Relationships");
+            packagetest::setEntry(entries, kContentTypes,
+                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+        }
+        return writeSource(entries);
+    }
+};
+
+TEST_P(ErrorTest, AnswersOnceWithTheCodeAndLeavesNoCopy)
+{
+    const ErrorCase& errorCase = GetParam();
+    QString desc;
+    const QString source = prepare(QString::fromLatin1(errorCase.label), desc);
+
+    const Answer answer = run(source, { { "k", "v" } });
+
+    EXPECT_EQ(answer.successes, 0);
+    ASSERT_EQ(answer.errors, 1);
+    EXPECT_EQ(answer.info.code, errorCase.code);
+    EXPECT_EQ(answer.info.desc, desc);
+    EXPECT_EQ(answer.source, source);
+    EXPECT_EQ(answer.synchronous, errorCase.synchronous);
+    EXPECT_TRUE(answer.onCallerThread);
+    EXPECT_FALSE(QFileInfo::exists(outputOf(source)));
+    const auto posted = events();
+    ASSERT_EQ(posted.size(), errorCase.posted ? 1 : 0);
+    if (errorCase.posted) {
+        EXPECT_EQ(posted[0].params.value("code"), QString::number(errorCase.code));
+        EXPECT_EQ(posted[0].params.value("desc"), desc);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest,
+    testing::Values(ErrorCase { "MissingSource", 1, true, false }, ErrorCase { "NotAZipFile", 4, false, true },
+        ErrorCase { "NoContentTypes", 3, false, true },
+        ErrorCase { "NoMainPartForBrokenRelationships", 3, false, true }),
+    [](const testing::TestParamInfo<ErrorCase>& param) { return param.param.label; });
+
+TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
+{
+    writeDebugSettings({ { "debug", true }, { "debugIOSleepMs", 500 } });
+    const QString source = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("book.xlsx"));
+    const QString output = outputOf(source);
+
+    const auto answer = start(source, { { "k", "v" } }, QStringLiteral("custom"), 0);
+    ASSERT_TRUE(pivratest::waitFor([&answer] { return answer->count() > 0; }, 20000));
+    EXPECT_EQ(answer->errors, 1);
+    EXPECT_EQ(answer->info.code, 5);
+    EXPECT_EQ(answer->info.desc, "time out.");
+    EXPECT_EQ(answer->source, source);
+    EXPECT_TRUE(answer->onCallerThread);
+
+    // The worker goes on and writes the copy; its late answer goes nowhere.
+    ASSERT_TRUE(pivratest::waitFor([&] { return packagetest::readCustomProps(output).size() == 2; }, 20000));
+    settle(300);
+    EXPECT_EQ(answer->count(), 1);
+    auto posted = events();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].params.value("code"), "5");
+    EXPECT_EQ(posted[0].params.value("desc"), "time out.");
+    EXPECT_EQ(packagetest::packageProblems(source, output, kNewPartMayChange), QStringList());
+
+    const Answer again = run(source, { { "k", "v" } });
+    EXPECT_EQ(again.successes, 1);
+    EXPECT_TRUE(again.synchronous);
+    EXPECT_EQ(again.output, output);
+    EXPECT_EQ(events().size(), 1);
+}
+
+TEST_F(CustomPropsTest, TimerDoesNotAnswerAgainAfterTheWorker)
+{
+    const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
+    const auto answer = start(source, { { "k", "v" } }, QStringLiteral("custom"), 1000);
+    ASSERT_TRUE(pivratest::waitFor([&answer] { return answer->count() > 0; }, 1000));
+    settle(1500);
+    EXPECT_EQ(answer->successes, 1);
+    EXPECT_EQ(answer->errors, 0);
+    EXPECT_EQ(events().size(), 1);
+}
+
+TEST_F(CustomPropsTest, AnswersOnTheCallingThreadOfAWorkerCaller)
+{
+    const QString source = writeSource(packagetest::makePackage(Kind::Presentation), QStringLiteral("deck.pptx"));
+    int answers = 0;
+    bool onCaller = false;
+    QThread* caller = QThread::create([&] {
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        asyncModifyCustomProps(
+            source, QStringLiteral("custom"), { { "k", "v" } },
+            [&](const QString&, const QString&) {
+                ++answers;
+                onCaller = QThread::currentThread() != QCoreApplication::instance()->thread();
+                loop.quit();
+            },
+            [&](const QString&, const KModifyCustomPropsErrorInfo&) {
+                ++answers;
+                loop.quit();
+            },
+            20000);
+        loop.exec();
+    });
+    caller->start();
+    ASSERT_TRUE(pivratest::waitFor([caller] { return caller->isFinished(); }, 25000));
+    delete caller;
+    settle(100); // lets the worker's thread be released
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(onCaller);
+    EXPECT_EQ(packagetest::readCustomProps(outputOf(source)).size(), 2);
+}
+
+struct FallbackCase {
+    const char* label;
+    Kind kind;
+    bool relationshipsMissing;
+};
+
+class FallbackRelationshipsTest : public CustomPropsTest, public testing::WithParamInterface<FallbackCase> { };
+
+TEST_P(FallbackRelationshipsTest, RebuildsThemForThePackagesOwnMainPart)
+{
+    Entries entries = packagetest::makePackage(GetParam().kind);
+    packagetest::setEntry(entries, kRels, GetParam().relationshipsMissing ? QByteArray() : "<Relationships><oops");
+    const QString source = writeSource(entries);
+
+    const Answer answer = run(source, { { "k", "v" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, kNewPartMayChange), QStringList());
+    const auto relationships = packagetest::readRelationships(answer.output);
+    ASSERT_FALSE(relationships.isEmpty());
+    EXPECT_EQ(relationships.first(), qMakePair(QStringLiteral("rId1"), packagetest::mainPart(GetParam().kind)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FallbackRelationshipsTest,
+    testing::Values(FallbackCase { "BrokenWordProcessing", Kind::WordProcessing, false },
+        FallbackCase { "BrokenSpreadsheet", Kind::Spreadsheet, false },
+        FallbackCase { "BrokenPresentation", Kind::Presentation, false },
+        FallbackCase { "MissingPresentation", Kind::Presentation, true }),
+    [](const testing::TestParamInfo<FallbackCase>& param) { return param.param.label; });
+
+TEST_F(CustomPropsTest, NewRelationshipIdNeverRepeatsAnExistingOne)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing);
+    QByteArray rels = packagetest::entry(entries, kRels);
+    rels.replace("Id=\"rId2\"", "Id=\"rId4\"");
+    packagetest::setEntry(entries, kRels, rels);
+    const QString source = writeSource(entries);
+
+    const Answer answer = run(source, { { "k", "v" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, kNewPartMayChange), QStringList());
+    EXPECT_EQ(packagetest::readRelationships(answer.output).last(), qMakePair(QStringLiteral("rId5"), kCustom));
+}
+
+TEST_F(CustomPropsTest, PartStoredInAnotherLetterCaseIsReplacedNotDuplicated)
+{
+    const QString oddName = QStringLiteral("docProps/Custom.xml");
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    for (auto& item : entries)
+        item.second.replace("docProps/custom.xml", oddName.toUtf8());
+    entries.last().first = oddName;
+    const QString source = writeSource(entries);
+
+    const Answer answer = run(source, { { "A", "new" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, { oddName }), QStringList());
+    EXPECT_EQ(describe(packagetest::readCustomProps(answer.output)), "A(2)=new");
+}
+
+TEST_F(CustomPropsTest, ExistingCopyIsReusedOnlyWhenCurrentAndHoldingTheProperties)
+{
+    const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
+    const QString output = outputOf(source);
+
+    ASSERT_EQ(run(source, { { "k", "v1" } }).successes, 1);
+
+    const Answer changed = run(source, { { "k", "v2" } });
+    EXPECT_EQ(changed.successes, 1);
+    EXPECT_FALSE(changed.synchronous);
+    EXPECT_EQ(packagetest::readCustomProps(output).last().value, "v2");
+    EXPECT_EQ(events().size(), 2);
+
+    const Answer same = run(source, { { "k", "v2" } });
+    EXPECT_EQ(same.successes, 1);
+    EXPECT_TRUE(same.synchronous);
+    EXPECT_EQ(events().size(), 2);
+
+    // A source changed after the copy was written makes the copy stale.
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    const Answer stale = run(source, { { "k", "v2" } });
+    EXPECT_EQ(stale.successes, 1);
+    EXPECT_FALSE(stale.synchronous);
+    EXPECT_EQ(events().size(), 3);
+    EXPECT_EQ(packagetest::packageProblems(source, output, kNewPartMayChange), QStringList());
+}
+
+TEST_F(CustomPropsTest, SubDirNamingTheSourceFolderNeverTouchesTheSource)
+{
+    const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
+    const QByteArray sourceBytes = fileBytes(source);
+    for (const QString& subDir : { QString(), QStringLiteral(".") }) {
+        const Answer answer = run(source, { { "k", "v" } }, subDir);
+        EXPECT_EQ(answer.successes, 0) << subDir.toStdString();
+        ASSERT_EQ(answer.errors, 1) << subDir.toStdString();
+        EXPECT_EQ(answer.info.code, 2);
+        EXPECT_EQ(answer.info.desc, QStringLiteral("file %1 to %2 copy failed").arg(source, outputOf(source, subDir)));
+    }
+    EXPECT_EQ(fileBytes(source), sourceBytes);
+}
+
+TEST_F(CustomPropsTest, DebugFilePathSwapsTheDocumentOnlyInDebugBuilds)
+{
+    const QString other = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("other.xlsx"));
+    writeDebugSettings({ { "debug", true }, { "debugFilePath", other } });
+    const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
+
+    const Answer answer = run(source, { { "k", "v" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+#ifdef QT_NO_DEBUG
+    EXPECT_EQ(answer.source, source);
+    EXPECT_FALSE(QFileInfo::exists(outputOf(other)));
+#else
+    EXPECT_EQ(answer.source, other);
+#endif
+    EXPECT_EQ(answer.output, outputOf(answer.source));
+}
+
+} // namespace

@@ -36,7 +36,9 @@
     window.demo = {
         onNotice: onReceived('demo.onNotice'),
         onLater: onReceived('demo.onLater'),
-        onPush: onReceived('demo.onPush')
+        onPush: onReceived('demo.onPush'),
+        onHttp: onReceived('demo.onHttp'),
+        onHttpText: onReceived('demo.onHttpText')
     };
     // Events the library sends to fixed page functions.
     ['onDownloadProgress', 'onDownloadSuccess', 'onDownloadError'].forEach(function (name) {
@@ -133,6 +135,33 @@
                 var progress = received.filter(function (c) { return c.name === 'onDownloadProgress'; });
                 expect(progress.length > 0 && progress[progress.length - 1].value.percent === 100,
                        'progress ' + JSON.stringify(progress.map(function (c) { return c.value.percent; })));
+            });
+        }],
+        ['httpGet reaches the store with the page cookies and headers', function () {
+            var args = {
+                url: location.origin + '/http/echo?from=demo', callback: 'demo.onHttp', timeout: 5000,
+                header: { 'X-Demo': 'yes' }, cookie: { demo_session: 'abc' }
+            };
+            return call('httpGet', args).then(function () {
+                return waitForCallback(function (c) { return c.name === 'demo.onHttp'; });
+            }).then(function (answer) {
+                var r = answer.result;
+                expect(r.error_code === '0', 'error_code ' + r.error_code);
+                expect(r.data.method === 'GET' && r.data.query === 'from=demo', 'data ' + JSON.stringify(r.data));
+                expect(r.data.headers['x-demo'] === 'yes', 'headers ' + JSON.stringify(r.data.headers));
+                expect(r.data.cookies.demo_session === 'abc', 'cookies ' + JSON.stringify(r.data.cookies));
+                expect(Number(r.network_end_time) >= Number(r.network_start_time), 'times');
+            });
+        }],
+        ['httpPost of a text answer comes back as the text itself', function () {
+            var args = {
+                url: location.origin + '/http/echo', callback: 'demo.onHttpText', type: 'text', timeout: 5000,
+                bRawData: true, data: 'plain body'
+            };
+            return call('httpPost', args).then(function () {
+                return waitForCallback(function (c) { return c.name === 'demo.onHttpText'; });
+            }).then(function (text) {
+                expect(typeof text === 'string' && JSON.parse(text).body === 'plain body', 'text ' + text);
             });
         }],
         ['a callback name that is no dotted name is refused', function () {

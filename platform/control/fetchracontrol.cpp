@@ -1,41 +1,31 @@
 #include "control/fetchracontrol.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "control/recordlist.h"
 
 namespace control {
 namespace {
 
-QMutex& fetchraMutex()
+RecordList<FetchraTaskRecord>& tasks()
 {
-    static QMutex m;
-    return m;
-}
-
-QList<FetchraTaskRecord>& stored()
-{
-    static QList<FetchraTaskRecord> tasks;
-    return tasks;
+    static RecordList<FetchraTaskRecord> list;
+    return list;
 }
 
 }  // namespace
 
 void recordFetchraTask(const FetchraTaskRecord& record)
 {
-    QMutexLocker lock(&fetchraMutex());
-    stored().append(record);
+    tasks().append(record);
 }
 
 QList<FetchraTaskRecord> fetchraTasks()
 {
-    QMutexLocker lock(&fetchraMutex());
-    return stored();
+    return tasks().all();
 }
 
 void clearFetchraTasks()
 {
-    QMutexLocker lock(&fetchraMutex());
-    stored().clear();
+    tasks().clear();
 }
 
 }  // namespace control

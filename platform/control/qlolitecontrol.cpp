@@ -1,41 +1,31 @@
 #include "control/qlolitecontrol.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "control/recordlist.h"
 
 namespace control {
 namespace {
 
-QMutex& utilMutex()
+RecordList<QPair<QString, QVariantMap>>& calls()
 {
-    static QMutex m;
-    return m;
-}
-
-QList<QPair<QString, QVariantMap>>& storedUtilCalls()
-{
-    static QList<QPair<QString, QVariantMap>> calls;
-    return calls;
+    static RecordList<QPair<QString, QVariantMap>> list;
+    return list;
 }
 
 }  // namespace
 
 void recordUtilCall(const QString& method, const QVariantMap& args)
 {
-    QMutexLocker lock(&utilMutex());
-    storedUtilCalls().append({method, args});
+    calls().append({method, args});
 }
 
 QList<QPair<QString, QVariantMap>> utilCalls()
 {
-    QMutexLocker lock(&utilMutex());
-    return storedUtilCalls();
+    return calls().all();
 }
 
 void clearUtilCalls()
 {
-    QMutexLocker lock(&utilMutex());
-    storedUtilCalls().clear();
+    calls().clear();
 }
 
 }  // namespace control

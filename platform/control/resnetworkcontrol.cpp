@@ -1,40 +1,30 @@
 #include "control/resnetworkcontrol.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "control/recordlist.h"
 
 namespace control {
 namespace {
 
-QMutex& sdkMutex()
+RecordList<SdkDownload>& downloads()
 {
-    static QMutex m;
-    return m;
-}
-
-QList<SdkDownload>& downloads()
-{
-    static QList<SdkDownload> d;
-    return d;
+    static RecordList<SdkDownload> list;
+    return list;
 }
 
 }  // namespace
 
 void recordSdkDownload(const SdkDownload& download)
 {
-    QMutexLocker lock(&sdkMutex());
     downloads().append(download);
 }
 
 QList<SdkDownload> sdkDownloads()
 {
-    QMutexLocker lock(&sdkMutex());
-    return downloads();
+    return downloads().all();
 }
 
 void clearSdkDownloads()
 {
-    QMutexLocker lock(&sdkMutex());
     downloads().clear();
 }
 

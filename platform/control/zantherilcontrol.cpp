@@ -1,41 +1,31 @@
 #include "control/zantherilcontrol.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "control/recordlist.h"
 
 namespace control {
 namespace {
 
-QMutex& recordsMutex()
+RecordList<SreMonitorRecord>& records()
 {
-    static QMutex m;
-    return m;
-}
-
-QList<SreMonitorRecord>& stored()
-{
-    static QList<SreMonitorRecord> r;
-    return r;
+    static RecordList<SreMonitorRecord> list;
+    return list;
 }
 
 }  // namespace
 
 void recordSreMonitor(const SreMonitorRecord& record)
 {
-    QMutexLocker lock(&recordsMutex());
-    stored().append(record);
+    records().append(record);
 }
 
 QList<SreMonitorRecord> sreMonitorRecords()
 {
-    QMutexLocker lock(&recordsMutex());
-    return stored();
+    return records().all();
 }
 
 void clearSreMonitorRecords()
 {
-    QMutexLocker lock(&recordsMutex());
-    stored().clear();
+    records().clear();
 }
 
 }  // namespace control

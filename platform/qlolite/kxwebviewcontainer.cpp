@@ -5,6 +5,10 @@
 #include "qlolite/kxheadlessbackend.h"
 #include "qlolite/kxwebviewasynjsobject.h"
 
+#include <QCoreApplication>
+
+#include <unistd.h>
+
 namespace {
 
 KxWebViewContainer::BackendFactory& backendFactory()
@@ -18,6 +22,21 @@ KxWebViewContainer::BackendFactory& backendFactory()
 void KxWebViewContainer::setBackendFactory(BackendFactory factory)
 {
     backendFactory() = std::move(factory);
+}
+
+void KxWebViewContainer::prepareProcessEnvironment(bool forceOffscreen)
+{
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (forceOffscreen || noDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // Chromium refuses to start as root with its sandbox; everybody else keeps it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 KxWebViewContainer::KxWebViewContainer(QWidget* parent)

@@ -26,6 +26,9 @@ public:
 
     // The backend new containers get; headless until a browser engine installs its factory.
     static void setBackendFactory(BackendFactory factory);
+    // Before the application object exists: Qt's offscreen platform when forced or without a display,
+    // software rendering, and the engine's sandbox off only when the process runs as root.
+    static void prepareProcessEnvironment(bool forceOffscreen);
 
     explicit KxWebViewContainer(QWidget* parent = nullptr);
     ~KxWebViewContainer() override;

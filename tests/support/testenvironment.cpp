@@ -1,6 +1,7 @@
 #include "support/testenvironment.h"
 
 #include "plax/plaxdirs.h"
+#include "qlolite/kxwebviewcontainer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,22 +10,13 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <unistd.h>
 
 namespace pivratest {
 
 void prepareProcessEnvironment()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Offscreen unless the caller chose a platform.
+    KxWebViewContainer::prepareProcessEnvironment(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
 }
 
 TestRoot::TestRoot()

@@ -7,8 +7,7 @@
 namespace control {
 namespace {
 
-struct WebViewState
-{
+struct WebViewState {
     QMutex mutex;
     QMap<QString, HeadlessLoadResult> loadResults;
     QList<BrowserCreation> creations;
@@ -25,7 +24,7 @@ WebViewState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void setHeadlessLoadResult(const QString& url, const HeadlessLoadResult& result)
 {
@@ -123,4 +122,4 @@ void clearWebView()
     state().releases = 0;
 }
 
-}  // namespace control
+} // namespace control

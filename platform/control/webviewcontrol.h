@@ -11,9 +11,8 @@ namespace control {
 
 // How the headless browser answers a load of one URL. Reported through the event loop, never
 // inside the load call.
-struct HeadlessLoadResult
-{
-    bool report = true;  // false: the load never ends (a hung page)
+struct HeadlessLoadResult {
+    bool report = true; // false: the load never ends (a hung page)
     bool ok = true;
     int httpCode = 200;
     QString errorMessage;
@@ -23,8 +22,7 @@ struct HeadlessLoadResult
 void setHeadlessLoadResult(const QString& url, const HeadlessLoadResult& result);
 HeadlessLoadResult headlessLoadResult(const QString& url);
 
-struct BrowserCreation
-{
+struct BrowserCreation {
     QString url;
     int linkClickPolicy = 0;
     int customHeaderPolicy = 0;
@@ -40,8 +38,7 @@ void recordBrowserCreation(const BrowserCreation& creation);
 QList<BrowserCreation> browserCreations();
 
 // One cookie operation on a container: "delete" (name given) or "set" (cookie given).
-struct WebViewCookieCall
-{
+struct WebViewCookieCall {
     QString action;
     QString url;
     QString name;
@@ -51,8 +48,7 @@ void recordWebViewCookieCall(const WebViewCookieCall& call);
 QList<WebViewCookieCall> webViewCookieCalls();
 
 // The JS core's named-object injector.
-struct InjectedObjectValue
-{
+struct InjectedObjectValue {
     QString key;
     QString value;
     QString objectName;
@@ -70,4 +66,4 @@ int injectorReleaseCount();
 
 void clearWebView();
 
-}  // namespace control
+} // namespace control

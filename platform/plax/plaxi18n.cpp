@@ -13,7 +13,7 @@ QStringList getFilePaths(const QString& folder, const QString& relativePath, con
     if (folder.isEmpty() || relativePath.isEmpty())
         return paths;
     const QString name = locale.isEmpty() ? QLocale().name() : locale;
-    QStringList candidates{name};
+    QStringList candidates { name };
     const QString language = name.section(QLatin1Char('_'), 0, 0);
     if (!language.isEmpty() && language != name)
         candidates.append(language);
@@ -27,5 +27,5 @@ QStringList getFilePaths(const QString& folder, const QString& relativePath, con
     return paths;
 }
 
-}  // namespace i18n
-}  // namespace plax
+} // namespace i18n
+} // namespace plax

@@ -10,5 +10,5 @@ namespace i18n {
 // for the given locale (the system's when empty), then its language alone, then "default".
 QStringList getFilePaths(const QString& folder, const QString& relativePath, const QString& locale);
 
-}  // namespace i18n
-}  // namespace plax
+} // namespace i18n
+} // namespace plax

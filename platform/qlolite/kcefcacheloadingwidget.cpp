@@ -1,7 +1,7 @@
 #include "qlolite/kcefcacheloadingwidget.h"
 
-KCefCacheLoadingWidget::KCefCacheLoadingWidget(QWidget* parent, const QString& text, double opacity,
-                                               bool showSkeleton, bool showClose)
+KCefCacheLoadingWidget::KCefCacheLoadingWidget(
+    QWidget* parent, const QString& text, double opacity, bool showSkeleton, bool showClose)
     : KLiteSkeletonWaitingWidgetBase(parent)
     , m_text(text)
     , m_opacity(opacity)

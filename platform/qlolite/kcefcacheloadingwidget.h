@@ -5,8 +5,7 @@
 #include <QString>
 
 // The waiting widget shown while a page loads.
-class KCefCacheLoadingWidget : public KLiteSkeletonWaitingWidgetBase
-{
+class KCefCacheLoadingWidget : public KLiteSkeletonWaitingWidgetBase {
     Q_OBJECT
 public:
     KCefCacheLoadingWidget(QWidget* parent, const QString& text, double opacity, bool showSkeleton, bool showClose);

@@ -3,8 +3,7 @@
 #include <QWidget>
 
 // Base of the waiting widgets that draw a skeleton of the page in the current skin's colours.
-class KLiteSkeletonWaitingWidgetBase : public QWidget
-{
+class KLiteSkeletonWaitingWidgetBase : public QWidget {
     Q_OBJECT
 public:
     explicit KLiteSkeletonWaitingWidgetBase(QWidget* parent = nullptr);

@@ -3,8 +3,7 @@
 #include <QObject>
 
 // The suite's skin notifier; lives among the application object's children.
-class KSkin : public QObject
-{
+class KSkin : public QObject {
     Q_OBJECT
 public:
     explicit KSkin(QObject* parent = nullptr);

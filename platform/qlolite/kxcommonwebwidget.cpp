@@ -30,7 +30,7 @@ QString builtInErrorPagePath()
     return path;
 }
 
-}  // namespace
+} // namespace
 
 KxCommonWebWidget::KxCommonWebWidget(QWidget* parent)
     : QWidget(parent)
@@ -117,10 +117,10 @@ void KxCommonWebWidget::initWebView()
     connect(m_container.data(), &KxWebViewContainer::browserCreated, this, &KxCommonWebWidget::adoptBrowserWidget);
     connect(m_container.data(), SIGNAL(browserCreated()), this, SLOT(onBrowserCreated()));
     connect(m_container.data(), SIGNAL(loadFinished(bool)), this, SLOT(onLoadedFinished(bool)));
-    connect(m_container.data(), SIGNAL(loadFinishedWithCode(QUrl, int)), this,
-            SLOT(onLoadedFinishedWithCode(QUrl, int)));
-    connect(m_container.data(), SIGNAL(renderProcessTerminated(int)), this,
-            SLOT(onCefRenderProcAbnormalTerminate(int)));
+    connect(
+        m_container.data(), SIGNAL(loadFinishedWithCode(QUrl, int)), this, SLOT(onLoadedFinishedWithCode(QUrl, int)));
+    connect(
+        m_container.data(), SIGNAL(renderProcessTerminated(int)), this, SLOT(onCefRenderProcAbnormalTerminate(int)));
     connect(m_container.data(), SIGNAL(browserException(int)), this, SLOT(onBrowserException(int)));
 }
 
@@ -164,9 +164,7 @@ void KxCommonWebWidget::onBrowserException(int code)
     KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("browser exception %1").arg(code));
 }
 
-void KxCommonWebWidget::onLoadedFinishedWithCode(const QUrl&, int)
-{
-}
+void KxCommonWebWidget::onLoadedFinishedWithCode(const QUrl&, int) { }
 
 void KxCommonWebWidget::onCefRenderProcAbnormalTerminate(int type)
 {

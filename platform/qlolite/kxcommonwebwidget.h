@@ -24,8 +24,7 @@ enum KxWebViewCefJsApiFlag {
 // onBrowserCreated, onLoadedFinished, onLoadedFinishedWithCode, onCefRenderProcAbnormalTerminate and
 // onBrowserException (connected by signature, so that subclasses may rewire them).
 // GUI thread only. The widget owns the container, which owns the API object.
-class KxCommonWebWidget : public QWidget
-{
+class KxCommonWebWidget : public QWidget {
     Q_OBJECT
 public:
     explicit KxCommonWebWidget(QWidget* parent = nullptr);

@@ -16,9 +16,7 @@ KxHeadlessBackend::~KxHeadlessBackend()
     delete m_browser.data();
 }
 
-void KxHeadlessBackend::sendToPage(const KxPageMessage&)
-{
-}
+void KxHeadlessBackend::sendToPage(const KxPageMessage&) { }
 
 void KxHeadlessBackend::loadUrl(const QUrl& url)
 {

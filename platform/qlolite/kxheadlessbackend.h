@@ -9,8 +9,7 @@
 // A backend without a browser engine: keeps the URL it was asked to show and, for a container,
 // answers loads as control::headlessLoadResult scripts them, through the event loop as a browser
 // does. createBrowser gives it a plain browser widget that paints the URL.
-class KxHeadlessBackend : public KxWebViewBackend
-{
+class KxHeadlessBackend : public KxWebViewBackend {
 public:
     explicit KxHeadlessBackend(KxWebViewContainer* container = nullptr);
     ~KxHeadlessBackend() override;

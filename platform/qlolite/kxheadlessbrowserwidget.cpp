@@ -30,6 +30,6 @@ void KxHeadlessBrowserWidget::paintEvent(QPaintEvent*)
     const QRect band(0, height() / 3, width(), height() / 3);
     painter.fillRect(band, bandColor());
     painter.setPen(Qt::black);
-    painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
-                     m_url.toString());
+    painter.drawText(
+        rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_url.toString());
 }

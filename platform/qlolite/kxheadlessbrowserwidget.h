@@ -5,8 +5,7 @@
 
 // The browser widget of the headless backend: a white page with a green band and the URL, so that
 // a rendered image tells it apart from a waiting widget.
-class KxHeadlessBrowserWidget : public QWidget
-{
+class KxHeadlessBrowserWidget : public QWidget {
     Q_OBJECT
 public:
     explicit KxHeadlessBrowserWidget(QWidget* parent = nullptr);

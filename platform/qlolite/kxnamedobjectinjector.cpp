@@ -2,10 +2,10 @@
 
 #include "control/webviewcontrol.h"
 
-void KxNamedObjectInjector::setObjectValue(const QString& key, const QString& value, const QString& objectName,
-                                           const QString& frame, const QString& flag)
+void KxNamedObjectInjector::setObjectValue(
+    const QString& key, const QString& value, const QString& objectName, const QString& frame, const QString& flag)
 {
-    control::recordInjectedObjectValue({key, value, objectName, frame, flag});
+    control::recordInjectedObjectValue({ key, value, objectName, frame, flag });
 }
 
 void KxNamedObjectInjector::release()

@@ -3,8 +3,7 @@
 class KxNamedObjectInjector;
 
 // The JavaScript core object of the web/JS core library.
-class KxQLOJSCore
-{
+class KxQLOJSCore {
 public:
     // Null when the core has none.
     KxNamedObjectInjector* namedObjectInjector();

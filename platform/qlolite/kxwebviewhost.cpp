@@ -16,7 +16,7 @@ void KxWebViewHost::addInstance(const QString& pageFlag, KxWebViewContainer* con
         if (!m_entries[i].container || m_entries[i].container == container)
             m_entries.removeAt(i);
     }
-    m_entries.append({pageFlag, container, extra});
+    m_entries.append({ pageFlag, container, extra });
 }
 
 QList<KxWebViewContainer*> KxWebViewHost::instances(const QString& pageFlag) const

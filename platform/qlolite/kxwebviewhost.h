@@ -7,8 +7,7 @@
 class KxWebViewContainer;
 
 // The registry of web views by page flag. GUI thread only; containers are not owned.
-class KxWebViewHost
-{
+class KxWebViewHost {
 public:
     static KxWebViewHost* instance();
 
@@ -17,8 +16,7 @@ public:
     QList<KxWebViewContainer*> instances(const QString& pageFlag) const;
 
 private:
-    struct Entry
-    {
+    struct Entry {
         QString pageFlag;
         QPointer<KxWebViewContainer> container;
         QString extra;

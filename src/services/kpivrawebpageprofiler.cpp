@@ -9,7 +9,7 @@ namespace {
 
 const QString kEvent = QStringLiteral("pivra_common_webpage_perf");
 
-}  // namespace
+} // namespace
 
 KPivraWebPageProfiler::KPivraWebPageProfiler(const QString& pageType)
     : pageType(pageType)

@@ -62,8 +62,8 @@ QString pivraWebCacheDir()
         const QString value = plax::orvix::value(QStringLiteral("PluginPlatformProductName"), QStringLiteral("value"));
         return value.isEmpty() ? QStringLiteral("vym") : value;
     }();
-    const QString folder = plax::dirs::morvaneHome() + QLatin1Char('/') + product + QStringLiteral("/addons/data/") +
-                           QStringLiteral("win-i386");
+    const QString folder = plax::dirs::morvaneHome() + QLatin1Char('/') + product + QStringLiteral("/addons/data/")
+        + QStringLiteral("win-i386");
     QDir().mkpath(folder);
     const QString cacheDir = QDir::toNativeSeparators(folder + QDir::separator() + QStringLiteral("pivras"));
     QDir().mkpath(cacheDir);
@@ -74,8 +74,8 @@ QString pivraWebCacheDir()
 QUrl localisedErrorPage(const QString& moduleName)
 {
     const QString folder = QFileInfo(GetModulePath(moduleName)).absolutePath() + QStringLiteral("/mui/");
-    const QStringList paths =
-        plax::i18n::getFilePaths(folder, QStringLiteral("res/web/common/error-net.html"), QString());
+    const QStringList paths
+        = plax::i18n::getFilePaths(folder, QStringLiteral("res/web/common/error-net.html"), QString());
     if (paths.isEmpty() || paths.first().isEmpty())
         return QUrl();
     return QUrl::fromLocalFile(QDir::fromNativeSeparators(paths.first()));
@@ -84,10 +84,9 @@ QUrl localisedErrorPage(const QString& moduleName)
 // Set by the first showWebWidget of the process, whatever that call posts.
 bool g_firstShowDone = false;
 
-}  // namespace
+} // namespace
 
-KPivraCommonWebWidget::KPivraCommonWebWidget(QWidget* parent, const QString& name,
-                                             pivra::base::KPivraWidgetType type)
+KPivraCommonWebWidget::KPivraCommonWebWidget(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type)
     : KxCommonWebWidget(parent)
     , m_widgetType(type)
     , m_name(name)
@@ -119,8 +118,7 @@ KPivraCommonWebWidget::~KPivraCommonWebWidget()
     delayedClosures.clear();
 }
 
-void KPivraCommonWebWidget::init(const QString& url, const QString& appid, bool needClone,
-                                 KxWebViewCefJsApiFlag flag)
+void KPivraCommonWebWidget::init(const QString& url, const QString& appid, bool needClone, KxWebViewCefJsApiFlag flag)
 {
     m_appid = appid;
     loadStartMs = KClock::nowMs();
@@ -159,7 +157,7 @@ void KPivraCommonWebWidget::initWebView()
         connect(api, SIGNAL(sig_notifyWebPerfCollect()), this, SLOT(onNotifyWebPerfCollect()), Qt::UniqueConnection);
     if (hasSignal(api, "sig_queryUserAccountInfoState()"))
         connect(api, SIGNAL(sig_queryUserAccountInfoState()), this, SLOT(onQueryUserAccountInfoState()),
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
 }
 
 void KPivraCommonWebWidget::loadWebView()
@@ -225,8 +223,8 @@ void KPivraCommonWebWidget::onLoadedFinished(bool ok)
 
 void KPivraCommonWebWidget::onLoadedFinishedWithCode(const QUrl& pageUrl, int code)
 {
-    logWebWidgetInfo(
-        QStringLiteral("[%1] onLoadedFinishedWithCode code: %2 url: %3").arg(m_name, QString::number(code), pageUrl.toString()));
+    logWebWidgetInfo(QStringLiteral("[%1] onLoadedFinishedWithCode code: %2 url: %3")
+                         .arg(m_name, QString::number(code), pageUrl.toString()));
     KxWebViewContainer* view = container();
     if (!view || pageUrl.toString() != view->currentUrl().toString() || errorPageMode)
         return;
@@ -240,7 +238,7 @@ void KPivraCommonWebWidget::onLoadedTimeout()
 {
     logWebWidgetInfo(QStringLiteral("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
                          .arg(m_name, QString::number(timeoutMs), url(),
-                              pageReady ? QStringLiteral("ready") : QStringLiteral("loading")));
+                             pageReady ? QStringLiteral("ready") : QStringLiteral("loading")));
     profiler.webLoadFailed(QStringLiteral("timeout %1").arg(timeoutMs));
     loadErrorPage();
 }
@@ -305,7 +303,7 @@ void KPivraCommonWebWidget::showWebWidget()
             params.insert(QStringLiteral("plugin_pageload"), QString::number(now - loadStartMs));
             params.insert(QStringLiteral("contain_download"), property("needDownload").toString());
             params.insert(QStringLiteral("plugin_total"),
-                          QString::number(now - static_cast<qint64>(startLoadTime.toULongLong())));
+                QString::number(now - static_cast<qint64>(startLoadTime.toULongLong())));
             params.insert(QStringLiteral("version"), QStringLiteral("1.0"));
             KPivraUtils::postEvent(QStringLiteral("pivra_common_plugin_show"), params, 0, 0, 1);
             setProperty("startLoadTime", QVariant());
@@ -465,11 +463,10 @@ void KPivraCommonWebWidget::allInfoUpdate(const QVariantMap& info)
     object.insert(QStringLiteral("result"), QJsonObject::fromVariantMap(info));
     callbackToJS(QStringLiteral("onAllInfoUpdate"), JsonHelper::convertQJsonToString(object), true);
     // The map holds the user's data: the log gets its keys only.
-    const QString keys =
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(info.keys())).toJson(QJsonDocument::Compact));
+    const QString keys
+        = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(info.keys())).toJson(QJsonDocument::Compact));
     KxLoggerLite::writeInfo(libraryModuleName(),
-                            QStringLiteral("KPivraCommonWebWidget::onAllInfoUpdate callback to js") +
-                                QLatin1Char(' ') + keys);
+        QStringLiteral("KPivraCommonWebWidget::onAllInfoUpdate callback to js") + QLatin1Char(' ') + keys);
 }
 
 void KPivraCommonWebWidget::injectJsObject(QString objectName, QVariantMap map)
@@ -482,8 +479,8 @@ void KPivraCommonWebWidget::injectJsObject(QString objectName, QVariantMap map)
         return;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         injector->setObjectValue(it.key(),
-                                 QStringLiteral("%1=%2").arg(it.key(), JsonHelper::convertVariantToString(it.value())),
-                                 objectName, QStringLiteral("top"), QStringLiteral("false"));
+            QStringLiteral("%1=%2").arg(it.key(), JsonHelper::convertVariantToString(it.value())), objectName,
+            QStringLiteral("top"), QStringLiteral("false"));
     }
     injector->release();
 }
@@ -537,13 +534,9 @@ void KPivraCommonWebWidget::addCookies(const QString& domainName)
     }
 }
 
-void KPivraCommonWebWidget::startLoadMonitor()
-{
-}
+void KPivraCommonWebWidget::startLoadMonitor() { }
 
-void KPivraCommonWebWidget::stopLoadMonitor()
-{
-}
+void KPivraCommonWebWidget::stopLoadMonitor() { }
 
 void KPivraCommonWebWidget::logWebWidgetInfo(const QString& text) const
 {

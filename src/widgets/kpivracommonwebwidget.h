@@ -17,16 +17,15 @@ namespace base {
 enum KPivraWidgetType : int {
     KPivraWidgetTypeNone = -1,
 };
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra
 
 // The base widget in which consumers show a store page: load timing, a page-load time-out setting,
 // a local error page, page callbacks that wait until the page is ready, named values injected into
 // the page, user-info updates and skin changes forwarded to the page, and the store's login cookies.
 // Abstract (the consumer supplies the page's API object, expected to be a KPivraCommonJsApi).
 // GUI thread only. Queued callbacks are released unrun with the widget; they never touch a deleted one.
-class KPivraCommonWebWidget : public KxCommonWebWidget, public IKUserInfoEvent
-{
+class KPivraCommonWebWidget : public KxCommonWebWidget, public IKUserInfoEvent {
     Q_OBJECT
 public:
     KPivraCommonWebWidget(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type);

@@ -3,8 +3,7 @@
 #include "widgets/kpivracommonwebwidget.h"
 
 // The lite form of the common web widget; abstract like it.
-class KPivraWebWidgetLite : public KPivraCommonWebWidget
-{
+class KPivraWebWidgetLite : public KPivraCommonWebWidget {
     Q_OBJECT
 public:
     KPivraWebWidgetLite(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type);

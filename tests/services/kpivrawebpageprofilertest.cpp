@@ -1,7 +1,7 @@
+#include "services/kpivrawebpageprofiler.h"
 #include "base/kclock.h"
 #include "control/plaxcontrol.h"
 #include "control/recorder.h"
-#include "services/kpivrawebpageprofiler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@ namespace {
 
 using Params = QMap<QString, QString>;
 
-class ProfilerTest : public testing::Test
-{
+class ProfilerTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,13 +41,12 @@ protected:
 
     static Params success(const QString& cef, const QString& load, const QString& js, const QString& total)
     {
-        return {{"load_type", "webloadsuc"}, {"cef_time", cef},        {"webload_time", load},
-                {"jsinit_time", js},         {"total_time", total},    {"version", "6.0"},
-                {"pagetype", "shop"},        {"apptype", "vymwriter"}};
+        return { { "load_type", "webloadsuc" }, { "cef_time", cef }, { "webload_time", load }, { "jsinit_time", js },
+            { "total_time", total }, { "version", "6.0" }, { "pagetype", "shop" }, { "apptype", "vymwriter" } };
     }
 
-    static Params failure(const QString& cef, const QString& load, const QString& js, const QString& total,
-                          const QString& reason)
+    static Params failure(
+        const QString& cef, const QString& load, const QString& js, const QString& total, const QString& reason)
     {
         Params params = success(cef, load, js, total);
         params["load_type"] = QStringLiteral("webloadfai");
@@ -69,7 +67,7 @@ TEST_F(ProfilerTest, ReportsEachPhaseOfOneLoadOnceAndAgainAfterANewLoadStarts)
     now = 1400;
     profiler.scriptLoadDone();
     now = 1450;
-    profiler.scriptLoadDone();  // only the first readiness counts
+    profiler.scriptLoadDone(); // only the first readiness counts
     now = 1500;
     profiler.webLoadDone();
     now = 1600;
@@ -112,7 +110,7 @@ TEST_F(ProfilerTest, AStampTakenOutOfOrderGivesANegativeDuration)
     KPivraWebPageProfiler profiler(QStringLiteral("shop"));
     now = 1500;
     profiler.cefCreateDone();
-    now = 1450;  // the script reports before the load start the browser stamped
+    now = 1450; // the script reports before the load start the browser stamped
     profiler.scriptLoadDone();
     now = 1600;
     profiler.cefLoadDone();
@@ -141,4 +139,4 @@ TEST_F(ProfilerTest, LogsTheSamePairsAsOneLine)
     EXPECT_EQ(pairs, expected);
 }
 
-}  // namespace
+} // namespace

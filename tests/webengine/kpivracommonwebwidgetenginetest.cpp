@@ -25,17 +25,16 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // The page calls pageReady once its script runs; the consumer then shows the page.
-class EngineApi : public KPivraCommonJsApi
-{
+class EngineApi : public KPivraCommonJsApi {
     Q_OBJECT
 public:
     using KPivraCommonJsApi::KPivraCommonJsApi;
     QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override {}
-    void getSkinColorConfig(KxWebViewJSContext&) override {}
-    void getSkinHintConfig(KxWebViewJSContext&) override {}
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override {}
-    void checkFontsExist(KxWebViewJSContext&) override {}
+    void initPivraResourceHandler() override { }
+    void getSkinColorConfig(KxWebViewJSContext&) override { }
+    void getSkinHintConfig(KxWebViewJSContext&) override { }
+    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
+    void checkFontsExist(KxWebViewJSContext&) override { }
 
 public slots:
     void pageReady(KxWebViewJSContext&) { emit pageScriptReady(); }
@@ -44,8 +43,7 @@ signals:
     void pageScriptReady();
 };
 
-class EngineWidget : public KPivraWebWidgetLite
-{
+class EngineWidget : public KPivraWebWidgetLite {
     Q_OBJECT
 public:
     EngineWidget()
@@ -62,8 +60,7 @@ public:
     using KPivraCommonWebWidget::getErrorPage;
 };
 
-class WebWidgetEngineTest : public testing::Test
-{
+class WebWidgetEngineTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,9 +77,10 @@ fetch('ping', { credentials: 'same-origin' }).then(function () { pivra.call('pag
 )");
         page.close();
         ASSERT_TRUE(m_server.mount(QStringLiteral("/store"), m_folder.path()));
-        m_server.setResponse(QStringLiteral("GET"), QStringLiteral("/store/ping"), {200, "{}", "application/json", {}});
+        m_server.setResponse(
+            QStringLiteral("GET"), QStringLiteral("/store/ping"), { 200, "{}", "application/json", {} });
         m_server.setResponse(QStringLiteral("GET"), QStringLiteral("/store/missing.html"),
-                             {404, "<html><body>not here</body></html>", "text/html", {}});
+            { 404, "<html><body>not here</body></html>", "text/html", {} });
         ASSERT_TRUE(m_server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("home"), m_server.baseUrl());
         control::clearRecords();
@@ -105,8 +103,8 @@ fetch('ping', { credentials: 'same-origin' }).then(function () { pivra.call('pag
     bool browserShown() const
     {
         auto* stack = qobject_cast<QStackedLayout*>(m_widget->layout());
-        return stack && m_widget->container()->browserWidget() &&
-               stack->currentWidget() == m_widget->container()->browserWidget();
+        return stack && m_widget->container()->browserWidget()
+            && stack->currentWidget() == m_widget->container()->browserWidget();
     }
 
     QTemporaryDir m_folder;
@@ -129,7 +127,7 @@ TEST_F(WebWidgetEngineTest, ShowsTheStorePageWithTheLoginCookies)
     EXPECT_EQ(m_widget->container()->currentUrl().path(), QStringLiteral("/store/index.html"));
 
     // The engine sent the cookies with the page itself and with the page's own request.
-    for (const QString& path : {QStringLiteral("/store/index.html"), QStringLiteral("/store/ping")}) {
+    for (const QString& path : { QStringLiteral("/store/index.html"), QStringLiteral("/store/ping") }) {
         const auto requests = m_server.requestsTo(path);
         ASSERT_FALSE(requests.isEmpty()) << path.toStdString();
         const QString cookies = requests[0].headers.value(QStringLiteral("cookie"));
@@ -156,7 +154,7 @@ TEST_F(WebWidgetEngineTest, FallsBackToTheLocalErrorPageWhenTheServerAnswers404O
     const QString downUrl = down.url(QStringLiteral("/store/index.html"));
     down.stop();
 
-    for (const QString& url : {m_server.url(QStringLiteral("/store/missing.html")), downUrl}) {
+    for (const QString& url : { m_server.url(QStringLiteral("/store/missing.html")), downUrl }) {
         SCOPED_TRACE(url.toStdString());
         open(url);
         const QUrl errorPage = m_widget->getErrorPage();
@@ -175,6 +173,6 @@ TEST_F(WebWidgetEngineTest, FallsBackToTheLocalErrorPageWhenTheServerAnswers404O
     }
 }
 
-}  // namespace
+} // namespace
 
 #include "kpivracommonwebwidgetenginetest.moc"

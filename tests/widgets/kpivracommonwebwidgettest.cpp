@@ -33,21 +33,19 @@ namespace {
 
 const QString kMainUrl = QStringLiteral("http://127.0.0.1:9/store/index.html");
 
-class TestApi : public KPivraCommonJsApi
-{
+class TestApi : public KPivraCommonJsApi {
     Q_OBJECT
 public:
     using KPivraCommonJsApi::KPivraCommonJsApi;
     QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override {}
-    void getSkinColorConfig(KxWebViewJSContext&) override {}
-    void getSkinHintConfig(KxWebViewJSContext&) override {}
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override {}
-    void checkFontsExist(KxWebViewJSContext&) override {}
+    void initPivraResourceHandler() override { }
+    void getSkinColorConfig(KxWebViewJSContext&) override { }
+    void getSkinHintConfig(KxWebViewJSContext&) override { }
+    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
+    void checkFontsExist(KxWebViewJSContext&) override { }
 };
 
-class TestWidget : public KPivraWebWidgetLite
-{
+class TestWidget : public KPivraWebWidgetLite {
     Q_OBJECT
 public:
     explicit TestWidget(QWidget* parent = nullptr)
@@ -62,8 +60,7 @@ public:
     using KPivraCommonWebWidget::getErrorPage;
 };
 
-class WebWidgetTest : public testing::Test
-{
+class WebWidgetTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -168,14 +165,15 @@ TEST_F(WebWidgetTest, InitCreatesTheBrowserWithTheStoreSettings)
     EXPECT_TRUE(KxWebViewHost::instance()->instances(QStringLiteral("PivraPage")).contains(widget->container()));
     EXPECT_EQ(widget->property("qtspyName").toString(), "PivraCommonWebWidget");
     EXPECT_EQ(widget->GetWidgetType(), 7);
-    EXPECT_EQ(control::findLogLines("KPivraCommonWebWidget", "[testshop] init appid: app1, url: " + kMainUrl).size(), 1);
+    EXPECT_EQ(
+        control::findLogLines("KPivraCommonWebWidget", "[testshop] init appid: app1, url: " + kMainUrl).size(), 1);
 
     widget->onLoadedTimeout();
     EXPECT_EQ(control::findLogLines("KPivraCommonWebWidget",
-                                    "[testshop] onLoadedTimeout timeout: 5000ms, url: " + kMainUrl + ", status: loading")
+                  "[testshop] onLoadedTimeout timeout: 5000ms, url: " + kMainUrl + ", status: loading")
                   .size(),
-              1);
-    EXPECT_EQ(failureReasons(), QStringList{"timeout 5000"});
+        1);
+    EXPECT_EQ(failureReasons(), QStringList { "timeout 5000" });
 }
 
 TEST_F(WebWidgetTest, QueuedCallbacksReachThePageInCallOrderOnceItIsReady)
@@ -183,16 +181,16 @@ TEST_F(WebWidgetTest, QueuedCallbacksReachThePageInCallOrderOnceItIsReady)
     makeWidget();
     widget->callbackToJS(QStringLiteral("first"), QStringLiteral("{\"n\":1}"), true);
     widget->callbackToJS(QStringLiteral("second"), QStringLiteral("{\"n\":2}"));
-    widget->callbackToJS(QStringLiteral("third"), QVariantMap{{"n", 3}});
+    widget->callbackToJS(QStringLiteral("third"), QVariantMap { { "n", 3 } });
     widget->NotifyDisplay();
     EXPECT_EQ(callbackNames(), QStringList());
 
     widget->onScriptReady();
-    EXPECT_EQ(callbackNames(), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(callbackNames(), (QStringList { "first", "second", "third" }));
     EXPECT_EQ(callbacksTo("third")[0].payload, "{\"n\":3}");
 
     widget->callbackToJS(QStringLiteral("fourth"), QStringLiteral("{}"));
-    EXPECT_EQ(callbackNames(), (QStringList{"first", "second", "third", "fourth"}));
+    EXPECT_EQ(callbackNames(), (QStringList { "first", "second", "third", "fourth" }));
     // Asked before the page was ready: never sent, not even now.
     EXPECT_TRUE(callbacksTo("notifyDisplay").isEmpty());
     widget->NotifyDisplay();
@@ -206,7 +204,7 @@ TEST_F(WebWidgetTest, SkinChangesReachThePageAtOnceAndRefreshTheWaitingWidget)
     auto* waiting = qobject_cast<KCefCacheLoadingWidget*>(currentPage());
     ASSERT_NE(waiting, nullptr);
     skin->notifySkinChanged();
-    EXPECT_EQ(callbackNames(), QStringList{"onSkinChanged"});
+    EXPECT_EQ(callbackNames(), QStringList { "onSkinChanged" });
     EXPECT_EQ(waiting->skinRefreshCount(), 1);
     delete skin;
 }
@@ -217,12 +215,12 @@ TEST_F(WebWidgetTest, AClosureThatMakesThePageReadyAgainRunsOnce)
     QStringList ran;
     widget->callOnLoadFinish([&] {
         ran.append("a");
-        widget->onScriptReady();  // drains again from inside the drain
+        widget->onScriptReady(); // drains again from inside the drain
     });
     widget->callOnLoadFinish([&] { ran.append("b"); });
     widget->callOnLoadFinish([&] { ran.append("c"); });
     widget->showWebWidget();
-    EXPECT_EQ(ran, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(ran, (QStringList { "a", "b", "c" }));
     widget->callOnLoadFinish([&] { ran.append("now"); });
     EXPECT_EQ(ran.last(), "now");
 }
@@ -242,20 +240,20 @@ TEST_F(WebWidgetTest, QueuedCallbacksAreReleasedUnrunWithTheWidget)
 
 TEST_F(WebWidgetTest, ErrorPageFollowsOnlyFailureCodesOfTheCurrentPage)
 {
-    struct Case
-    {
+    struct Case {
         int code;
         bool errorPage;
     };
-    const Case cases[] = {{404, true}, {302, true}, {503, true}, {200, false}, {500, false}, {301, false}};
+    const Case cases[]
+        = { { 404, true }, { 302, true }, { 503, true }, { 200, false }, { 500, false }, { 301, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         control::clearRecords();
-        control::setHeadlessLoadResult(kMainUrl, {true, true, c.code, QString()});
+        control::setHeadlessLoadResult(kMainUrl, { true, true, c.code, QString() });
         makeWidget();
         EXPECT_EQ(currentUrl(), c.errorPage ? errorPageUrl() : kMainUrl);
-        EXPECT_EQ(failureReasons(), c.errorPage ? QStringList{QStringLiteral("error code: %1").arg(c.code)}
-                                                : QStringList());
+        EXPECT_EQ(failureReasons(),
+            c.errorPage ? QStringList { QStringLiteral("error code: %1").arg(c.code) } : QStringList());
         EXPECT_EQ(browserShown(), c.errorPage);
     }
 }
@@ -266,11 +264,11 @@ TEST_F(WebWidgetTest, CodesForAnotherUrlOrWhileOnTheErrorPageChangeNothing)
     widget->onLoadedFinishedWithCode(QUrl(QStringLiteral("http://127.0.0.1:9/other.html")), 404);
     EXPECT_EQ(currentUrl(), kMainUrl);
 
-    control::setHeadlessLoadResult(errorPageUrl(), {false, true, 200, QString()});  // stays loading
+    control::setHeadlessLoadResult(errorPageUrl(), { false, true, 200, QString() }); // stays loading
     widget->onLoadedTimeout();
     ASSERT_EQ(currentUrl(), errorPageUrl());
     widget->onLoadedFinishedWithCode(QUrl(errorPageUrl()), 404);
-    EXPECT_EQ(failureReasons(), QStringList{"timeout 20000"});
+    EXPECT_EQ(failureReasons(), QStringList { "timeout 20000" });
 }
 
 TEST_F(WebWidgetTest, TheMainPageLoadShowsNothingByItself)
@@ -287,7 +285,7 @@ TEST_F(WebWidgetTest, TheMainPageLoadShowsNothingByItself)
 
 TEST_F(WebWidgetTest, AFailedLoadShowsTheErrorPageAndReportsItAsNoSuccess)
 {
-    control::setHeadlessLoadResult(kMainUrl, {true, false, 0, QStringLiteral("net::ERR_CONNECTION_REFUSED")});
+    control::setHeadlessLoadResult(kMainUrl, { true, false, 0, QStringLiteral("net::ERR_CONNECTION_REFUSED") });
     widget.reset(new TestWidget);
     widget->show();
     QSignalSpy finished(widget.get(), &KPivraCommonWebWidget::loadFinished);
@@ -296,21 +294,21 @@ TEST_F(WebWidgetTest, AFailedLoadShowsTheErrorPageAndReportsItAsNoSuccess)
 
     EXPECT_EQ(currentUrl(), errorPageUrl());
     EXPECT_TRUE(browserShown());
-    EXPECT_EQ(failureReasons(), QStringList{"net::ERR_CONNECTION_REFUSED"});
-    EXPECT_EQ(successReports(), 0);  // the error page is no page load
+    EXPECT_EQ(failureReasons(), QStringList { "net::ERR_CONNECTION_REFUSED" });
+    EXPECT_EQ(successReports(), 0); // the error page is no page load
     ASSERT_EQ(finished.count(), 1);
     const auto loads = control::eventsNamed(QStringLiteral("pivra_common_plugin_load"));
     ASSERT_EQ(loads.size(), 1);
     EXPECT_EQ(loads[0].params.value("result"), "fail");
     EXPECT_EQ(control::findLogLines("KPivraCommonWebWidget",
-                                    "[testshop] onLoadedFinished status: 0, message: net::ERR_CONNECTION_REFUSED")
+                  "[testshop] onLoadedFinished status: 0, message: net::ERR_CONNECTION_REFUSED")
                   .size(),
-              1);
+        1);
 }
 
 TEST_F(WebWidgetTest, LoadsAfterTheErrorPageShowItAgainOrOnlyLog)
 {
-    control::setHeadlessLoadResult(kMainUrl, {true, false, 0, QStringLiteral("refused")});
+    control::setHeadlessLoadResult(kMainUrl, { true, false, 0, QStringLiteral("refused") });
     makeWidget();
     ASSERT_EQ(currentUrl(), errorPageUrl());
     QSignalSpy finished(widget.get(), &KPivraCommonWebWidget::loadFinished);
@@ -328,12 +326,12 @@ TEST_F(WebWidgetTest, LoadsAfterTheErrorPageShowItAgainOrOnlyLog)
 
 TEST_F(WebWidgetTest, ASecondFailureWhileTheErrorPageLoadsShowsItOnce)
 {
-    control::setHeadlessLoadResult(kMainUrl, {true, false, 0, QStringLiteral("refused")});
+    control::setHeadlessLoadResult(kMainUrl, { true, false, 0, QStringLiteral("refused") });
     widget.reset(new TestWidget);
     QSignalSpy finished(widget.get(), &KPivraCommonWebWidget::loadFinished);
     widget->init(kMainUrl, QStringLiteral("app1"), false, KxWebViewCefJsApiDefault);
-    QCoreApplication::processEvents();  // the main page fails; the error page starts loading
-    widget->onLoadedTimeout();          // and fails once more before it is there
+    QCoreApplication::processEvents(); // the main page fails; the error page starts loading
+    widget->onLoadedTimeout(); // and fails once more before it is there
     settle();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(control::findLogLines("KPivraCommonWebWidget", "[testshop] showWebWidget").size(), 1);
@@ -350,7 +348,7 @@ TEST_F(WebWidgetTest, BrowserFailuresAreRecordedWithTheirReasons)
     settle();
     EXPECT_EQ(currentUrl(), errorPageUrl());
     EXPECT_TRUE(browserShown());
-    EXPECT_EQ(failureReasons(), (QStringList{"cef browser error", "cef render error"}));
+    EXPECT_EQ(failureReasons(), (QStringList { "cef browser error", "cef render error" }));
 }
 
 TEST_F(WebWidgetTest, LoginCookiesAreSetFromTheAccountText)
@@ -400,8 +398,8 @@ TEST_F(WebWidgetTest, SecureCookiesFollowTheSchemeInAnyLetterCase)
     account.loggedIn = true;
     account.loginCookieText = QStringLiteral("sid=1");
     control::setAccountState(account);
-    const QPair<QString, bool> cases[] = {
-        {"http://127.0.0.1:9", false}, {"https://127.0.0.1:9", true}, {"HTTPS://127.0.0.1:9", true}};
+    const QPair<QString, bool> cases[]
+        = { { "http://127.0.0.1:9", false }, { "https://127.0.0.1:9", true }, { "HTTPS://127.0.0.1:9", true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first.toStdString());
         KDomainMgr::setDomainUrl(QStringLiteral("home"), c.first);
@@ -417,21 +415,19 @@ TEST_F(WebWidgetTest, OnlyTheFirstShowOfTheProcessPostsTheShowEvent)
 {
     makeWidget();
     now += 600;
-    widget->setLoadInfo({{"startLoadTime", static_cast<qulonglong>(now - 2600)}, {"needDownload", true}});
+    widget->setLoadInfo({ { "startLoadTime", static_cast<qulonglong>(now - 2600) }, { "needDownload", true } });
     widget->showWebWidget();
     const auto shows = control::eventsNamed(QStringLiteral("pivra_common_plugin_show"));
     ASSERT_EQ(shows.size(), 1);
     QMap<QString, QString> params = shows[0].params;
     params.remove("component");
-    EXPECT_EQ(params, (QMap<QString, QString>{{"plugin_name", "testshop"},
-                                              {"plugin_pageload", "600"},
-                                              {"contain_download", "true"},
-                                              {"plugin_total", "2600"},
-                                              {"version", "1.0"}}));
+    EXPECT_EQ(params,
+        (QMap<QString, QString> { { "plugin_name", "testshop" }, { "plugin_pageload", "600" },
+            { "contain_download", "true" }, { "plugin_total", "2600" }, { "version", "1.0" } }));
     EXPECT_FALSE(widget->property("startLoadTime").isValid());
 
     makeWidget();
-    widget->setLoadInfo({{"startLoadTime", static_cast<qulonglong>(now)}});
+    widget->setLoadInfo({ { "startLoadTime", static_cast<qulonglong>(now) } });
     widget->showWebWidget();
     EXPECT_EQ(control::eventsNamed(QStringLiteral("pivra_common_plugin_show")).size(), 1);
 }
@@ -441,7 +437,7 @@ TEST_F(WebWidgetTest, AFirstShowWithoutStartTimeSuppressesTheShowEventForTheProc
     makeWidget();
     widget->showWebWidget();
     makeWidget();
-    widget->setLoadInfo({{"startLoadTime", static_cast<qulonglong>(now)}});
+    widget->setLoadInfo({ { "startLoadTime", static_cast<qulonglong>(now) } });
     widget->showWebWidget();
     EXPECT_TRUE(control::eventsNamed(QStringLiteral("pivra_common_plugin_show")).isEmpty());
 }
@@ -458,8 +454,9 @@ TEST_F(WebWidgetTest, TheLoadEventIsPostedOnceWhenTheWaitingWidgetGoes)
     ASSERT_EQ(loads.size(), 1);
     QMap<QString, QString> params = loads[0].params;
     params.remove("component");
-    EXPECT_EQ(params, (QMap<QString, QString>{
-                          {"plugin_name", "testshop"}, {"time", "1234"}, {"result", "success"}, {"version", "2.0"}}));
+    EXPECT_EQ(params,
+        (QMap<QString, QString> {
+            { "plugin_name", "testshop" }, { "time", "1234" }, { "result", "success" }, { "version", "2.0" } }));
 }
 
 TEST_F(WebWidgetTest, RendersTheWaitingWidgetUntilThePageIsShown)
@@ -470,7 +467,7 @@ TEST_F(WebWidgetTest, RendersTheWaitingWidgetUntilThePageIsShown)
     before.save(QDir(pivratest::artifactDir()).filePath("webwidget-waiting.png"));
     EXPECT_EQ(before.pixelColor(centre), KLiteSkeletonWaitingWidgetBase::backgroundColor());
 
-    widget->onScriptReady();  // ready for callbacks, not yet shown
+    widget->onScriptReady(); // ready for callbacks, not yet shown
     EXPECT_EQ(widget->grab().toImage().pixelColor(centre), KLiteSkeletonWaitingWidgetBase::backgroundColor());
 
     widget->showWebWidget();
@@ -483,13 +480,14 @@ TEST_F(WebWidgetTest, UserInfoUpdatesReachThePageWithOnlyTheirKeysLogged)
 {
     makeWidget();
     EXPECT_TRUE(control::userInfoListeners().contains(widget.get()));
-    control::sendAllInfoUpdate({{"nickname", "Secret Name"}, {"vip", 3}});
+    control::sendAllInfoUpdate({ { "nickname", "Secret Name" }, { "vip", 3 } });
     EXPECT_TRUE(callbacksTo("onAllInfoUpdate").isEmpty());
     widget->onScriptReady();
     const auto updates = callbacksTo("onAllInfoUpdate");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(updates[0].payload.toUtf8()).object(),
-              QJsonObject({{"callstatus", "ok"}, {"result", QJsonObject({{"nickname", "Secret Name"}, {"vip", 3}})}}));
+        QJsonObject(
+            { { "callstatus", "ok" }, { "result", QJsonObject({ { "nickname", "Secret Name" }, { "vip", 3 } }) } }));
     const auto lines = control::findLogLines("pivra", "KPivraCommonWebWidget::onAllInfoUpdate callback to js");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].text.contains("nickname"));
@@ -503,7 +501,8 @@ TEST_F(WebWidgetTest, UserInfoUpdatesReachThePageWithOnlyTheirKeysLogged)
 TEST_F(WebWidgetTest, InjectsNamedValuesInKeyOrder)
 {
     makeWidget();
-    widget->injectJsObject(QStringLiteral("pivraInfo"), {{"b", 1}, {"a", "x%1"}, {"c", QVariantMap{{"k", true}}}});
+    widget->injectJsObject(
+        QStringLiteral("pivraInfo"), { { "b", 1 }, { "a", "x%1" }, { "c", QVariantMap { { "k", true } } } });
     const auto values = control::injectedObjectValues();
     ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values[0].key, "a");
@@ -515,12 +514,12 @@ TEST_F(WebWidgetTest, InjectsNamedValuesInKeyOrder)
     EXPECT_EQ(values[0].flag, "false");
     EXPECT_EQ(control::injectorReleaseCount(), 1);
 
-    widget->injectJsObject(QString(), {{"a", 1}});
+    widget->injectJsObject(QString(), { { "a", 1 } });
     widget->injectJsObject(QStringLiteral("pivraInfo"), {});
     control::setNamedObjectInjectorAvailable(false);
-    widget->injectJsObject(QStringLiteral("pivraInfo"), {{"a", 1}});
+    widget->injectJsObject(QStringLiteral("pivraInfo"), { { "a", 1 } });
     control::setJsCoreAvailable(false);
-    widget->injectJsObject(QStringLiteral("pivraInfo"), {{"a", 1}});
+    widget->injectJsObject(QStringLiteral("pivraInfo"), { { "a", 1 } });
     EXPECT_EQ(control::injectedObjectValues().size(), 3);
     EXPECT_EQ(control::injectorReleaseCount(), 1);
 }
@@ -528,8 +527,8 @@ TEST_F(WebWidgetTest, InjectsNamedValuesInKeyOrder)
 TEST_F(WebWidgetTest, TheLocalisedErrorPageIsUsedWhenInstalled)
 {
     const auto install = [](const QString& module) {
-        const QString path = kpluginconfig::getPluginPath(module, QString()) +
-                             QStringLiteral("/mui/default/res/web/common/error-net.html");
+        const QString path = kpluginconfig::getPluginPath(module, QString())
+            + QStringLiteral("/mui/default/res/web/common/error-net.html");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -547,6 +546,6 @@ TEST_F(WebWidgetTest, TheLocalisedErrorPageIsUsedWhenInstalled)
     EXPECT_EQ(widget->getErrorPage(), core);
 }
 
-}  // namespace
+} // namespace
 
 #include "kpivracommonwebwidgettest.moc"

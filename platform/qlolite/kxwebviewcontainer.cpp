@@ -1,5 +1,6 @@
 #include "qlolite/kxwebviewcontainer.h"
 
+#include "control/webviewcontrol.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxheadlessbackend.h"
 #include "qlolite/kxwebviewasynjsobject.h"
@@ -45,7 +46,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget* parent)
     if (backendFactory())
         m_backend.reset(backendFactory()(this));
     if (!m_backend)
-        m_backend.reset(new KxHeadlessBackend);
+        m_backend.reset(new KxHeadlessBackend(this));
 }
 
 KxWebViewContainer::~KxWebViewContainer()
@@ -110,6 +111,69 @@ QUrl KxWebViewContainer::currentUrl() const
 QWidget* KxWebViewContainer::browserWidget() const
 {
     return m_backend->browserWidget();
+}
+
+void KxWebViewContainer::createBrowser(const QString& url, int linkClickPolicy, int customHeaderPolicy,
+                                       const QNetworkProxy& proxy, const QString& cacheDir, const QString& cookiePath)
+{
+    KxBrowserSettings settings;
+    settings.url = QUrl(url);
+    settings.linkClickPolicy = linkClickPolicy;
+    settings.customHeaderPolicy = customHeaderPolicy;
+    settings.proxy = proxy;
+    settings.cacheDir = cacheDir;
+    settings.cookiePath = cookiePath;
+    control::recordBrowserCreation({url, linkClickPolicy, customHeaderPolicy, static_cast<int>(proxy.type()),
+                                    proxy.hostName(), proxy.port(), proxy.user(), proxy.password(), cacheDir,
+                                    cookiePath});
+    m_backend->createBrowser(settings);
+}
+
+void KxWebViewContainer::setFocusPolicy(int policy)
+{
+    QWidget::setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+    if (QWidget* browser = browserWidget())
+        browser->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
+
+void KxWebViewContainer::setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done)
+{
+    control::recordWebViewCookieCall({QStringLiteral("set"), url.toString(), QString::fromUtf8(cookie.name()), cookie});
+    m_backend->setCookie(url, cookie, std::move(done));
+}
+
+void KxWebViewContainer::deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done)
+{
+    control::recordWebViewCookieCall({QStringLiteral("delete"), url.toString(), name, QNetworkCookie()});
+    m_backend->deleteCookie(url, name, std::move(done));
+}
+
+QString KxWebViewContainer::getCurrentErrorMessage() const
+{
+    return m_backend->currentErrorMessage();
+}
+
+void KxWebViewContainer::reportBrowserCreated()
+{
+    emit browserCreated();
+}
+
+void KxWebViewContainer::reportLoadFinished(const QUrl& url, bool ok, int httpCode)
+{
+    QPointer<KxWebViewContainer> guard(this);
+    emit loadFinished(ok);
+    if (guard)
+        emit loadFinishedWithCode(url, httpCode);
+}
+
+void KxWebViewContainer::reportRenderProcessTerminated(int terminationType)
+{
+    emit renderProcessTerminated(terminationType);
+}
+
+void KxWebViewContainer::reportBrowserException(int code)
+{
+    emit browserException(code);
 }
 
 QString KxWebViewContainer::callFromPage(const QString& method, const QString& paramsJson, const QString& callback)

@@ -3,6 +3,8 @@
 #include "qlolite/kxpagemessage.h"
 
 #include <QList>
+#include <QNetworkCookie>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -12,6 +14,7 @@
 
 class KxWebViewAsynJSObject;
 class KxWebViewBackend;
+struct KxBrowserSettings;
 
 // The web-view container: shows a page and carries calls between it and the API object bound to it.
 // Every message sent to the page is also kept, in order, for tests and the demo host to read.
@@ -46,6 +49,25 @@ public:
     QUrl currentUrl() const;
     QWidget* browserWidget() const;
 
+    // Creates the browser, which loads url; browserCreated() and the load result follow later.
+    void createBrowser(const QString& url, int linkClickPolicy, int customHeaderPolicy, const QNetworkProxy& proxy,
+                       const QString& cacheDir, const QString& cookiePath);
+    using QWidget::setFocusPolicy;
+    // A Qt::FocusPolicy value, for the container and its browser widget.
+    void setFocusPolicy(int policy);
+    // Cookie operations on the browser's store; done may be empty.
+    void setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done);
+    void deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done);
+    // The error text of the last load, empty when it worked.
+    QString getCurrentErrorMessage() const;
+
+    // For backends: what the browser reports. A finished load emits loadFinished(ok) and then
+    // loadFinishedWithCode(url, httpCode).
+    void reportBrowserCreated();
+    void reportLoadFinished(const QUrl& url, bool ok, int httpCode);
+    void reportRenderProcessTerminated(int terminationType);
+    void reportBrowserException(int code);
+
     // For tests: posts {"method", "params", "callback", "id"} as the page would and returns the
     // immediate result text (empty when nothing answered).
     QString callFromPage(const QString& method, const QString& paramsJson = QStringLiteral("{}"),
@@ -58,6 +80,11 @@ public:
 signals:
     void pageCallReceived(const QString& callText);
     void pageMessageSent(const KxPageMessage& message);
+    void browserCreated();
+    void loadFinished(bool ok);
+    void loadFinishedWithCode(const QUrl& url, int httpCode);
+    void renderProcessTerminated(int terminationType);
+    void browserException(int code);
 
 private:
     std::unique_ptr<KxWebViewBackend> m_backend;

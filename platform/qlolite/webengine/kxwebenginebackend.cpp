@@ -6,6 +6,11 @@
 #include "qlolite/webengine/kxwebenginebridge.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVBoxLayout>
@@ -88,6 +93,11 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer* container)
     connect(m_bridge, &KxWebEngineBridge::callPosted, this, &KxWebEngineBackend::onCallPosted);
     connect(m_bridge, &KxWebEngineBridge::pageReady, this, &KxWebEngineBackend::onPageReady);
     connect(m_page, &QWebEnginePage::loadFinished, this, &KxWebEngineBackend::loadFinished);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &KxWebEngineBackend::onLoadFinished);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+            m_container->reportRenderProcessTerminated(static_cast<int>(status));
+        });
 }
 
 KxWebEngineBackend::~KxWebEngineBackend()
@@ -96,7 +106,7 @@ KxWebEngineBackend::~KxWebEngineBackend()
     if (m_bridge)
         m_bridge->disconnect(this);
     // The page goes before its profile, the view before its page.
-    delete m_view;
+    delete m_view.data();
     delete m_page;
     delete m_channel;
     delete m_bridge.data();
@@ -121,7 +131,76 @@ void KxWebEngineBackend::loadUrl(const QUrl& url)
 {
     // Messages from now on belong to the new document; they wait until it connects.
     m_pageReady = false;
+    ++m_loadGeneration;
+    m_errorMessage.clear();
     m_page->load(url);
+}
+
+void KxWebEngineBackend::createBrowser(const KxBrowserSettings& settings)
+{
+    const quint64 generation = ++m_loadGeneration;
+    const QUrl url = settings.url;
+    QTimer::singleShot(0, this, [this, generation, url] {
+        QPointer<KxWebEngineBackend> guard(this);
+        m_container->reportBrowserCreated();
+        // Whoever handled the creation may have started another load already.
+        if (guard && generation == m_loadGeneration)
+            loadUrl(url);
+    });
+}
+
+void KxWebEngineBackend::setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done)
+{
+    m_profile->cookieStore()->setCookie(cookie, url);
+    if (done)
+        QTimer::singleShot(0, this, [done] { done(true); });
+}
+
+void KxWebEngineBackend::deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done)
+{
+    QNetworkCookie cookie(name.toUtf8());
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setDomain(url.host());
+    m_profile->cookieStore()->deleteCookie(cookie, url);
+    if (done)
+        QTimer::singleShot(0, this, [done] { done(true); });
+}
+
+QString KxWebEngineBackend::currentErrorMessage() const
+{
+    return m_errorMessage;
+}
+
+void KxWebEngineBackend::onLoadFinished(bool ok)
+{
+    const QUrl url = currentUrl();
+    m_errorMessage = ok ? QString() : QStringLiteral("load failed: ") + url.toString();
+    const QString scheme = url.scheme().toLower();
+    if (!ok || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        reportLoad(url, ok, ok ? 200 : 0);
+        return;
+    }
+    // The engine does not tell the status of the main document: ask the server once more, without
+    // following redirects, and report the load with that status.
+    if (!m_probe)
+        m_probe = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(10000);
+    QNetworkReply* reply = m_probe->get(request);
+    const quint64 generation = m_loadGeneration;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, generation] {
+        reply->deleteLater();
+        if (generation != m_loadGeneration)
+            return;
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reportLoad(url, true, code);
+    });
+}
+
+void KxWebEngineBackend::reportLoad(const QUrl& url, bool ok, int httpCode)
+{
+    m_container->reportLoadFinished(url, ok, httpCode);
 }
 
 QUrl KxWebEngineBackend::currentUrl() const

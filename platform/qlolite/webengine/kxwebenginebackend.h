@@ -8,6 +8,7 @@
 
 class KxWebEngineBridge;
 class KxWebViewContainer;
+class QNetworkAccessManager;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -35,6 +36,13 @@ public:
     QUrl currentUrl() const override;
     QWidget* browserWidget() override;
 
+    // The profile is off the record: the cache folder and cookie path are not used. The load of
+    // settings.url starts once the creation has been reported, so cookies set then go with it.
+    void createBrowser(const KxBrowserSettings& settings) override;
+    void setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done) override;
+    void deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done) override;
+    QString currentErrorMessage() const override;
+
     QWebEnginePage* page() const;
     // True once the current page's end of the channel is connected.
     bool isPageReady() const;
@@ -45,13 +53,19 @@ signals:
 private:
     void onCallPosted(const QString& callText);
     void onPageReady();
+    void onLoadFinished(bool ok);
+    void reportLoad(const QUrl& url, bool ok, int httpCode);
 
     KxWebViewContainer* m_container;
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
-    QWebEngineView* m_view = nullptr;
+    // Guarded: a web widget may take the view into its own layout and delete it first.
+    QPointer<QWebEngineView> m_view;
     QWebChannel* m_channel = nullptr;
     QPointer<KxWebEngineBridge> m_bridge;
     QList<KxPageMessage> m_queued;
     bool m_pageReady = false;
+    QNetworkAccessManager* m_probe = nullptr;
+    quint64 m_loadGeneration = 0;
+    QString m_errorMessage;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "widgets/kpivracommonwebwidget.h"
+
+// The lite form of the common web widget; abstract like it.
+class KPivraWebWidgetLite : public KPivraCommonWebWidget {
+    Q_OBJECT
+public:
+    KPivraWebWidgetLite(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type);
+    ~KPivraWebWidgetLite() override;
+};

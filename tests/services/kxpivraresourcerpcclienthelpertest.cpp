@@ -3,6 +3,7 @@
 #include "services/kxresourceshopcontroller.h"
 
 #include "control/recorder.h"
+#include "support/hostservicetestserver.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
 #include "veskara/kveskcentralarea.h"
@@ -20,14 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <thrift/protocol/TBinaryProtocol.h>
-#include <thrift/server/TSimpleServer.h>
 #include <thrift/transport/TBufferTransports.h>
-#include <thrift/transport/TServerSocket.h>
 
 #include <QTcpServer>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
 
 #include <memory>
 #include <mutex>
@@ -341,60 +338,10 @@ public:
     std::vector<std::pair<std::string, std::string>> requests;
 };
 
-// Listens at once, so that the port is known and open before the server thread starts; the
-// server's own listen() then finds it done.
-class ListeningServerSocket : public apache::thrift::transport::TServerSocket {
-public:
-    ListeningServerSocket()
-        : TServerSocket("127.0.0.1", 0)
-    {
-        setListenCallback([this](THRIFT_SOCKET fd) {
-            sockaddr_in address {};
-            socklen_t length = sizeof(address);
-            if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-                m_port = ntohs(address.sin_port);
-        });
-        TServerSocket::listen();
-        m_listening = true;
-    }
-    void listen() override
-    {
-        if (!m_listening)
-            TServerSocket::listen();
-    }
-    quint16 boundPort() const { return m_port; }
-
-private:
-    bool m_listening = false;
-    quint16 m_port = 0;
-};
-
-class ThriftServer {
-public:
-    ThriftServer()
-        : services(std::make_shared<RecordingServices>())
-    {
-        using namespace apache::thrift;
-        auto socket = std::make_shared<ListeningServerSocket>();
-        port = socket->boundPort();
-        m_server
-            = std::make_unique<server::TSimpleServer>(std::make_shared<vym::kvesk::kveskservicesProcessor>(services),
-                socket, std::make_shared<transport::TFramedTransportFactory>(),
-                std::make_shared<protocol::TBinaryProtocolFactory>());
-        m_thread = std::thread([this] { m_server->serve(); });
-    }
-    ~ThriftServer()
-    {
-        m_server->stop();
-        m_thread.join();
-    }
-
-    std::shared_ptr<RecordingServices> services;
-    quint16 port = 0;
-
-private:
-    std::unique_ptr<apache::thrift::server::TSimpleServer> m_server;
-    std::thread m_thread;
+struct ThriftServer {
+    std::shared_ptr<RecordingServices> services = std::make_shared<RecordingServices>();
+    pivratest::HostServiceTestServer host { services };
+    const quint16 port = host.port();
 };
 
 class RealServerTest : public testing::Test {

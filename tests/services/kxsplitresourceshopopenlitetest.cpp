@@ -1,10 +1,10 @@
 #include "services/kxsplitresourceshopopenlite.h"
 
-#include "kxsplitresourceshopopenlitetest_thriftserver.h"
 
 #include "base/kpivrautils.h"
 #include "control/recorder.h"
 #include "qlolite/jsonhelper.h"
+#include "support/hostservicetestserver.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
 #include "veskara/kveskapprunner.h"
@@ -23,9 +23,48 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The host service's handler: keeps each request as it arrived and answers {"code": "0"}.
+class TaskpaneServices : public vym::kvesk::kveskservicesIf {
+public:
+    void applyPivraResource(
+        std::map<std::string, std::string>& result, const std::string& name, const std::string& params) override;
+
+    std::vector<std::pair<std::string, std::string>> requests();
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, std::string>> m_requests;
+};
+
+void TaskpaneServices::applyPivraResource(
+    std::map<std::string, std::string>& result, const std::string& name, const std::string& params)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.emplace_back(name, params);
+    result = { { "code", "0" } };
+}
+
+std::vector<std::pair<std::string, std::string>> TaskpaneServices::requests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+struct TaskpaneThriftServer {
+    std::shared_ptr<TaskpaneServices> services = std::make_shared<TaskpaneServices>();
+    pivratest::HostServiceTestServer host { services };
+    const quint16 port = host.port();
+};
+
 
 using KxSplitResourceShopOpenLite::handleSplitResourceShop;
 using KxSplitResourceShopOpenLite::open;

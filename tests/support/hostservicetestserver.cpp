@@ -1,4 +1,4 @@
-#include "kxsplitresourceshopopenlitetest_thriftserver.h"
+#include "support/hostservicetestserver.h"
 
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/server/TSimpleServer.h>
@@ -8,11 +8,13 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+namespace pivratest {
 namespace {
 
 // Listens at once, so that the port is known and open before the server thread starts; the
 // server's own listen() then finds it done.
-class ListeningServerSocket : public apache::thrift::transport::TServerSocket {
+class ListeningServerSocket : public apache::thrift::transport::TServerSocket
+{
 public:
     ListeningServerSocket()
         : TServerSocket("127.0.0.1", 0)
@@ -38,36 +40,23 @@ private:
     quint16 m_port = 0;
 };
 
-} // namespace
+}  // namespace
 
-void TaskpaneServices::applyPivraResource(
-    std::map<std::string, std::string>& result, const std::string& name, const std::string& params)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_requests.emplace_back(name, params);
-    result = { { "code", "0" } };
-}
-
-std::vector<std::pair<std::string, std::string>> TaskpaneServices::requests()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_requests;
-}
-
-TaskpaneThriftServer::TaskpaneThriftServer()
-    : services(std::make_shared<TaskpaneServices>())
+HostServiceTestServer::HostServiceTestServer(std::shared_ptr<vym::kvesk::kveskservicesIf> handler)
 {
     using namespace apache::thrift;
     auto socket = std::make_shared<ListeningServerSocket>();
-    port = socket->boundPort();
-    m_server = std::make_unique<server::TSimpleServer>(std::make_shared<vym::kvesk::kveskservicesProcessor>(services),
-        socket, std::make_shared<transport::TFramedTransportFactory>(),
-        std::make_shared<protocol::TBinaryProtocolFactory>());
+    m_port = socket->boundPort();
+    m_server = std::make_unique<server::TSimpleServer>(std::make_shared<vym::kvesk::kveskservicesProcessor>(std::move(handler)),
+                                                       socket, std::make_shared<transport::TFramedTransportFactory>(),
+                                                       std::make_shared<protocol::TBinaryProtocolFactory>());
     m_thread = std::thread([this] { m_server->serve(); });
 }
 
-TaskpaneThriftServer::~TaskpaneThriftServer()
+HostServiceTestServer::~HostServiceTestServer()
 {
     m_server->stop();
     m_thread.join();
 }
+
+}  // namespace pivratest

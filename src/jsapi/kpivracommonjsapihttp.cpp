@@ -1,56 +1,322 @@
 #include "jsapi/kpivracommonjsapi.h"
 
+#include "base/ikpivraaccount.h"
+#include "base/ikpivracorelite.h"
+#include "base/ikpivranetwork.h"
+#include "base/ikpivrarequestdecorator.h"
+#include "base/kpivrabaselib.h"
+#include "base/kpivracorelitelib.h"
+#include "plax/plaxproduct.h"
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kaesencrypt.h"
+#include "qlolite/krsaencrypt.h"
+#include "qlolite/kxloggerlite.h"
 #include "qlolite/kxwebviewjscontext.h"
+#include "services/kpivracommonhttpaccess.h"
+#include "services/kpivrahttpsettings.h"
 
-void KPivraCommonJsApi::httpGet(KxWebViewJSContext&)
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+const char kLogTag[] = "KPivraCommonJsApi";
+const char kKeyVersion[] = "20160113";
+const int kAesKeyLength = 32;
+
+enum HttpAnswerCode { CodeSuccess = 0, CodeBadJson = 1, CodeNetworkError = 7, CodeTimeout = 8 };
+
+QUrl pageUrl(const QString& text, bool encode)
 {
+    if (encode)
+        return QUrl(text, QUrl::TolerantMode);
+    return QUrl(QUrl::fromPercentEncoding(text.toUtf8()), QUrl::StrictMode);
 }
 
-void KPivraCommonJsApi::httpPost(KxWebViewJSContext&)
+QByteArray postBody(const QVariantMap& args)
 {
+    if (args.value(QStringLiteral("bRawData"), false).toBool())
+        return args.value(QStringLiteral("data")).toString().toUtf8();
+    return qlolite::KxCommonJsApi::organizePostData(args.value(QStringLiteral("data")).toMap());
 }
 
-void KPivraCommonJsApi::httpDelete(KxWebViewJSContext&)
+// A limit of 0 or less, or none, means the page gave no limit.
+int pageTimeout(const QVariantMap& args)
 {
+    bool ok = false;
+    const double value = args.value(QStringLiteral("timeout")).toDouble(&ok);
+    if (!ok || !(value >= 1))
+        return 0;
+    return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-void KPivraCommonJsApi::ssePost(KxWebViewJSContext&)
+// A line break or zero byte would end the header early and let the page write its own lines.
+bool isSafeHeaderText(const QByteArray& text)
 {
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
 }
 
-void KPivraCommonJsApi::sseRead(KxWebViewJSContext&)
+// The body as a JSON object or array when it is a non-empty one.
+bool parseJsonBody(const QByteArray& body, Json::Value& out)
 {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["rejectDupKeys"] = false;
+    builder["stackLimit"] = 256;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    if (!reader->parse(body.constData(), body.constData() + body.size(), &value, &errors))
+        return false;
+    if (!(value.isObject() || value.isArray()) || value.empty())
+        return false;
+    out = value;
+    return true;
 }
 
-void KPivraCommonJsApi::sseClose(KxWebViewJSContext&)
+void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
 {
+    ctx.result()["encrypted"] = "error";
+    ctx.result()["msg"] = message;
 }
 
-void KPivraCommonJsApi::rsaAesEncrypt(KxWebViewJSContext&)
+} // namespace
+
+void KPivraCommonJsApi::httpGet(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty())
+        return;
+    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
+    httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
 }
 
-void KPivraCommonJsApi::onHttpAccessDone(KPivraCommonHttpAccess*)
+void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty())
+        return;
+    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
+    httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
 }
 
-QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap&, QNetworkAccessManager::Operation)
+void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
 {
-    return QNetworkRequest();
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty())
+        return;
+    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
+    httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
 }
 
-void KPivraCommonJsApi::httpAction(QNetworkReply*, const QVariantMap&, const QString&)
+void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    if (args.isEmpty())
+        return;
+    const QUrl url
+        = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    QVariantMap options;
+    options.insert(QStringLiteral("Cookie"), args.value(QStringLiteral("cookie")).toMap());
+    options.insert(QStringLiteral("data"), postBody(args));
+    options.insert(QStringLiteral("header"), args.value(QStringLiteral("header")).toMap());
+    options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
+    QString sessionId;
+    if (IKPivraNetWork* network = getPivraNetWork())
+        sessionId = network->openEventStream(url, options, 6, {}, {}, {}, 0, 5000, 0, 1);
+    QVariantMap answer;
+    if (!sessionId.isEmpty())
+        answer.insert(QStringLiteral("session_id"), sessionId);
+    setResult(ctx, answer);
 }
 
-void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess*)
+void KPivraCommonJsApi::sseRead(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    const QString sessionId = args.value(QStringLiteral("session_id")).toString();
+    if (args.isEmpty() || sessionId.isEmpty())
+        return;
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+    IKPivraNetWork* network = getPivraNetWork();
+    if (!network)
+        return;
+    QPointer<KPivraCommonJsApi> self(this);
+    network->readEventStream(sessionId, [self, callback](const QVariantMap& events) {
+        if (self)
+            self->callbackToJS(callback, JsonHelper::variantMapSerialize(events), true);
+    });
 }
 
-void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess*)
+void KPivraCommonJsApi::sseClose(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    const QString sessionId = args.value(QStringLiteral("session_id")).toString();
+    if (args.isEmpty() || sessionId.isEmpty())
+        return;
+    if (IKPivraNetWork* network = getPivraNetWork())
+        network->closeEventStream(sessionId);
 }
 
-void KPivraCommonJsApi::releaseHttpAccess(KPivraCommonHttpAccess*)
+void KPivraCommonJsApi::rsaAesEncrypt(KxWebViewJSContext& ctx)
 {
+    const QVariantMap args = parseContextArgs(ctx);
+    const QJsonObject data = QJsonObject::fromVariantMap(args.value(QStringLiteral("data")).toMap());
+    const QString jsonText = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented));
+    const bool urlEncode = args.value(QStringLiteral("urlEncode"), false).toBool();
+
+    QByteArray key;
+    if (!KAesEncrypt::generateAesKey(key, kAesKeyLength)) {
+        setEncryptionError(ctx, "generateAesKey error");
+        return;
+    }
+    QString sk;
+    if (!KRsaEncrypt::rsaEncrypt(KPivraHttpSettings::encryptPublicKey(), key, sk)) {
+        setEncryptionError(ctx, "rsaEncrypt error");
+        return;
+    }
+    QString en;
+    if (!KAesEncrypt::aesEncryptCBCMode(key, KPivraHttpSettings::rsaAesEncryptIv(), jsonText.toUtf8(), en)) {
+        setEncryptionError(ctx, "aesEncrypt error");
+        return;
+    }
+    if (urlEncode) {
+        sk = QString::fromLatin1(QUrl::toPercentEncoding(sk));
+        en = QString::fromLatin1(QUrl::toPercentEncoding(en));
+    }
+    QVariantMap answer;
+    answer.insert(QStringLiteral("encrypted"), QStringLiteral("ok"));
+    answer.insert(QStringLiteral("kv"), QLatin1String(kKeyVersion));
+    answer.insert(QStringLiteral("sk"), sk);
+    answer.insert(QStringLiteral("len"), QString::number(jsonText.size()));
+    answer.insert(QStringLiteral("en"), en);
+    setResult(ctx, answer);
+}
+
+void KPivraCommonJsApi::onHttpAccessDone(KPivraCommonHttpAccess* access)
+{
+    handleHttpAccess(access);
+    releaseHttpAccess(access);
+}
+
+QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetworkAccessManager::Operation op)
+{
+    const QString urlText = args.value(QStringLiteral("url")).toString();
+    const bool eraseHisCookie = args.value(QStringLiteral("eraseHisCookie"), false).toBool();
+    const QVariantMap cookies = args.value(QStringLiteral("cookie")).toMap();
+    const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
+    const QUrl url = pageUrl(urlText, args.value(QStringLiteral("bEncode"), true).toBool());
+
+    QNetworkCookieJar* jar = networkAccessManager()->cookieJar();
+    if (!cookies.isEmpty() && jar) {
+        if (eraseHisCookie) {
+            for (const QNetworkCookie& cookie : jar->cookiesForUrl(url))
+                jar->deleteCookie(cookie);
+        }
+        jar->setCookiesFromUrl(organizeCookieData(cookies), url);
+    }
+
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = JsonHelper::convertVariantToString(it.value()).toUtf8();
+        if (name.isEmpty() || !isSafeHeaderText(name) || !isSafeHeaderText(value)) {
+            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page header refused: line break in it"));
+            continue;
+        }
+        request.setRawHeader(name, value);
+    }
+
+    if (plax::product::isHttpsSecurityBypass()) {
+        QSslConfiguration ssl = request.sslConfiguration();
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        request.setSslConfiguration(ssl);
+    }
+
+    IKPivraCoreLite* coreLite = getPivraCoreLite();
+    IKPivraAccount* account = coreLite ? coreLite->account() : nullptr;
+    if (IKPivraRequestDecorator* decorator = account ? account->requestDecorator() : nullptr) {
+        decorator->applyCookies(jar, cookies, request.url());
+        decorator->applyHeaders(jar, headers, request.url());
+        decorator->applyCookieJar(jar, request.url());
+        decorator->decorateRequest(request, decorator->methodName(op), request.url());
+    }
+    return request;
+}
+
+void KPivraCommonJsApi::httpAction(QNetworkReply* reply, const QVariantMap& args, const QString& method)
+{
+    if (!reply)
+        return;
+    const QString callback = args.value(QStringLiteral("callback")).toString();
+    const QString type = args.value(QStringLiteral("type"), QStringLiteral("json")).toString();
+    int timeout = pageTimeout(args);
+    if (timeout <= 0)
+        timeout = KPivraHttpSettings::defaultTimeoutMs();
+    auto* access = new KPivraCommonHttpAccess(reply, callback, type, timeout);
+    // A child of this object, so an exchange still running when the object goes is released with it
+    // (its reply aborted) and answers nobody.
+    access->setParent(this);
+    access->setHttpMethod(method);
+    connect(access, &KPivraCommonHttpAccess::done, this, &KPivraCommonJsApi::onHttpAccessDone);
+    addHttpAccess(access);
+    access->go();
+}
+
+void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
+{
+    if (!access || access->callback().isEmpty())
+        return;
+    int code = CodeSuccess;
+    if (access->isNetworkError())
+        code = CodeNetworkError;
+    else if (access->isTimeout())
+        code = CodeTimeout;
+
+    Json::Value inner(Json::objectValue);
+    if (access->type() == QLatin1String("json")) {
+        Json::Value body;
+        if (parseJsonBody(access->rawResult(), body)) {
+            inner["data"] = body;
+        } else {
+            inner["data"] = access->result().toStdString();
+            if (code == CodeSuccess)
+                code = CodeBadJson;
+        }
+    } else if (code == CodeSuccess) {
+        callbackToJSRaw(access->callback(), access->result());
+        return;
+    } else {
+        inner["data"] = access->result().toStdString();
+    }
+    inner["error_code"] = errorCodeString(code).toStdString();
+    inner["network_error_code"] = static_cast<int>(access->networkErrorCode());
+    inner["network_start_time"] = access->getTimeStamp().toStdString();
+    inner["network_end_time"] = access->getEndTimeStamp().toStdString();
+    Json::Value answer(Json::objectValue);
+    answer["result"] = inner;
+    callbackToJS(access->callback(), JsonHelper::jsonValueToString(answer), true);
+}
+
+void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess* access)
+{
+    if (!access || httpAccesses.contains(access))
+        return;
+    httpAccesses.append(access);
+}
+
+void KPivraCommonJsApi::releaseHttpAccess(KPivraCommonHttpAccess* access)
+{
+    if (!httpAccesses.contains(access))
+        return;
+    httpAccesses.removeOne(access);
+    access->deleteLater();
 }

@@ -1,10 +1,12 @@
 #include "stubnetwork.h"
 
+#include "control/eventstreamcontrol.h"
 #include "control/kpivrabasecontrol.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <QTimer>
 
 StubNetWork::StubNetWork()
@@ -13,9 +15,9 @@ StubNetWork::StubNetWork()
 }
 
 void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, ReplyCallback onReply,
-                          FailCallback onFail, int timeoutMs, int, int)
+    FailCallback onFail, int timeoutMs, int, int)
 {
-    control::recordNetworkRequest({url, args, method, timeoutMs});
+    control::recordNetworkRequest({ url, args, method, timeoutMs });
     QNetworkRequest req(url);
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
@@ -56,8 +58,8 @@ void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, 
     });
 }
 
-void StubNetWork::uploadObject(const QByteArray&, const QString&, const QString&, UploadedCallback,
-                               FailCallback onFail, int, const QString&, const QString&)
+void StubNetWork::uploadObject(const QByteArray&, const QString&, const QString&, UploadedCallback, FailCallback onFail,
+    int, const QString&, const QString&)
 {
     QTimer::singleShot(0, this, [onFail]() {
         kpivraresnetwork::DownloadFailInfo info;
@@ -70,19 +72,111 @@ void StubNetWork::uploadObject(const QByteArray&, const QString&, const QString&
 
 void StubNetWork::loadPlugin(const QString& name, PluginFinishedCallback onFinished, PluginProgressCallback onProgress)
 {
-    control::recordPluginLoadRequest({name, std::move(onFinished), std::move(onProgress)});
+    control::recordPluginLoadRequest({ name, std::move(onFinished), std::move(onProgress) });
 }
 
-QString StubNetWork::openEventStream(const QUrl&, const QVariantMap&, int, StreamCallback, StreamCallback,
-                                     StreamCallback, int, int, int, int)
+QString StubNetWork::openEventStream(const QUrl& url, const QVariantMap& args, int method, StreamCallback,
+    StreamCallback, StreamCallback, int, int timeoutMs, int, int)
 {
-    return QString();
+    const QString sessionId = QStringLiteral("sse-%1").arg(m_nextStream++);
+    control::recordEventStreamOpen({ sessionId, url, args, method, timeoutMs });
+    QNetworkRequest req(url);
+    req.setRawHeader("Accept", "text/event-stream");
+    const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    const QVariantMap cookies = args.value(QStringLiteral("Cookie")).toMap();
+    QStringList cookiePairs;
+    for (auto it = cookies.cbegin(); it != cookies.cend(); ++it)
+        cookiePairs.append(it.key() + QLatin1Char('=') + it.value().toString());
+    if (!cookiePairs.isEmpty())
+        req.setRawHeader("Cookie", cookiePairs.join(QStringLiteral("; ")).toUtf8());
+    if (!args.value(QStringLiteral("bRawData")).toBool() && !req.hasRawHeader("Content-Type"))
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = m_network->post(req, args.value(QStringLiteral("data")).toByteArray());
+    m_streams.insert(sessionId, Stream { reply, {}, {} });
+    connect(reply, &QNetworkReply::readyRead, this, [this, sessionId]() { readStream(sessionId); });
+    connect(reply, &QNetworkReply::finished, this, [this, sessionId]() { endStream(sessionId); });
+    return sessionId;
 }
 
-void StubNetWork::readEventStream(const QString&, EventsCallback)
+void StubNetWork::readEventStream(const QString& sessionId, EventsCallback onEvents)
 {
+    auto it = m_streams.find(sessionId);
+    if (it == m_streams.end())
+        return;
+    it->receiver = std::move(onEvents);
+    flushLater(sessionId);
 }
 
-void StubNetWork::closeEventStream(const QString&)
+void StubNetWork::closeEventStream(const QString& sessionId)
 {
+    control::recordEventStreamClose(sessionId);
+    const Stream stream = m_streams.take(sessionId);
+    if (stream.reply) {
+        stream.reply->disconnect(this);
+        stream.reply->abort();
+        stream.reply->deleteLater();
+    }
+}
+
+void StubNetWork::readStream(const QString& sessionId)
+{
+    auto it = m_streams.find(sessionId);
+    if (it == m_streams.end() || !it->reply)
+        return;
+    QVariantList data;
+    while (it->reply->canReadLine()) {
+        QByteArray line = it->reply->readLine();
+        if (!line.startsWith("data:"))
+            continue;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        data.append(QString::fromUtf8(line.mid(5)));
+    }
+    if (data.isEmpty())
+        return;
+    QVariantMap events;
+    events.insert(QStringLiteral("session_id"), sessionId);
+    events.insert(QStringLiteral("data"), data);
+    deliver(sessionId, events);
+}
+
+void StubNetWork::endStream(const QString& sessionId)
+{
+    auto it = m_streams.find(sessionId);
+    if (it == m_streams.end() || !it->reply)
+        return;
+    readStream(sessionId);
+    QVariantMap end;
+    end.insert(QStringLiteral("session_id"), sessionId);
+    end.insert(QStringLiteral("end"), true);
+    end.insert(QStringLiteral("error_code"), static_cast<int>(it->reply->error()));
+    end.insert(QStringLiteral("status"), it->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    it->reply->deleteLater();
+    deliver(sessionId, end);
+}
+
+void StubNetWork::deliver(const QString& sessionId, const QVariantMap& events)
+{
+    auto it = m_streams.find(sessionId);
+    if (it == m_streams.end())
+        return;
+    it->pending.append(events);
+    flushLater(sessionId);
+}
+
+void StubNetWork::flushLater(const QString& sessionId)
+{
+    // Receivers are called on a later turn of the GUI thread, never inside the caller's call.
+    QTimer::singleShot(0, this, [this, sessionId]() {
+        auto it = m_streams.find(sessionId);
+        if (it == m_streams.end() || !it->receiver)
+            return;
+        const QList<QVariantMap> batches = it->pending;
+        it->pending.clear();
+        const EventsCallback receiver = it->receiver;
+        for (const QVariantMap& events : batches)
+            receiver(events);
+    });
 }

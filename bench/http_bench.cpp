@@ -1,0 +1,229 @@
+#include "jsapi/kpivracommonjsapi.h"
+#include "qlolite/kxwebviewcontainer.h"
+#include "services/khttpaccesssseventsaccess.h"
+#include "services/kpivracommonhttpaccess.h"
+#include "storestub/storestubserver.h"
+#include "support/testenvironment.h"
+#include "veskara/kveskapplication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+QByteArray jsonLikeText(int size)
+{
+    QByteArray text;
+    for (int n = 0; text.size() < size; ++n)
+        text
+            += "{\"id\":" + QByteArray::number(n) + ",\"name\":\"item-" + QByteArray::number(n * 7919 % 10007) + "\"},";
+    text.resize(size);
+    return text;
+}
+
+QByteArray zlibCompressed(const QByteArray& plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    QByteArray out(static_cast<int>(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.constData()),
+        static_cast<uLong>(plain.size()), Z_BEST_SPEED);
+    out.resize(static_cast<int>(size));
+    return out;
+}
+
+const int kInflatedSize = 8 * 1024 * 1024;
+
+void BM_ExchangeInflate(benchmark::State& state)
+{
+    const QByteArray body = zlibCompressed(jsonLikeText(kInflatedSize));
+    for (auto _ : state) {
+        QByteArray out;
+        benchmark::DoNotOptimize(KPivraCommonHttpAccess::inflateBody(body, out, 1LL << 30));
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * kInflatedSize);
+}
+BENCHMARK(BM_ExchangeInflate)->Unit(benchmark::kMillisecond);
+
+// Anchor: zlib's one-call inflation into a buffer of the known size.
+void BM_ZlibUncompress(benchmark::State& state)
+{
+    const QByteArray body = zlibCompressed(jsonLikeText(kInflatedSize));
+    for (auto _ : state) {
+        QByteArray out(kInflatedSize, Qt::Uninitialized);
+        uLongf size = kInflatedSize;
+        benchmark::DoNotOptimize(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+            reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size())));
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * kInflatedSize);
+}
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+// A reply that hands out a prepared buffer, so only the line collection is measured.
+class BufferReply : public QNetworkReply {
+public:
+    explicit BufferReply(const QByteArray& data)
+        : m_data(data)
+    {
+        setOpenMode(QIODevice::ReadOnly);
+    }
+    void abort() override { }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QNetworkReply::bytesAvailable(); }
+    bool canReadLine() const override
+    {
+        return std::memchr(m_data.constData() + m_pos, '\n', static_cast<size_t>(m_data.size() - m_pos)) != nullptr
+            || QNetworkReply::canReadLine();
+    }
+    void push() { emit readyRead(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = qMin<qint64>(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
+        m_pos += static_cast<int>(n);
+        return n;
+    }
+
+private:
+    QByteArray m_data;
+    int m_pos = 0;
+};
+
+QByteArray eventStream(int events)
+{
+    QByteArray text;
+    for (int i = 0; i < events; ++i)
+        text += "event: message\nid: " + QByteArray::number(i) + "\ndata: {\"n\":" + QByteArray::number(i)
+            + ",\"text\":\"some event text of the stream\"}\n\n";
+    return text;
+}
+
+const int kEvents = 20000;
+
+void BM_EventLineCollection(benchmark::State& state)
+{
+    const QByteArray text = eventStream(kEvents);
+    for (auto _ : state) {
+        QStringList events;
+        auto* reply = new BufferReply(text);
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        reply->push();
+        benchmark::DoNotOptimize(events.size());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_EventLineCollection)->Unit(benchmark::kMillisecond);
+
+// Anchor: splitting the same bytes at line ends and decoding the data lines, without a device.
+void BM_PlainLineSplit(benchmark::State& state)
+{
+    const QByteArray text = eventStream(kEvents);
+    for (auto _ : state) {
+        QStringList events;
+        const char* p = text.constData();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!nl)
+                break;
+            if (nl - p >= 5 && std::memcmp(p, "data:", 5) == 0)
+                events.append(QString::fromUtf8(p + 5, static_cast<int>(nl + 1 - p - 5)));
+            p = nl + 1;
+        }
+        benchmark::DoNotOptimize(events.size());
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_PlainLineSplit)->Unit(benchmark::kMillisecond);
+
+class BenchApi : public KPivraCommonJsApi {
+public:
+    using KPivraCommonJsApi::KPivraCommonJsApi;
+    QWidget* widgetParent() override { return nullptr; }
+    void initPivraResourceHandler() override { }
+    void getSkinColorConfig(KxWebViewJSContext&) override { }
+    void getSkinHintConfig(KxWebViewJSContext&) override { }
+    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
+    void checkFontsExist(KxWebViewJSContext&) override { }
+};
+
+storestub::StoreStubServer* g_server = nullptr;
+
+void BM_PageHttpGet(benchmark::State& state)
+{
+    KxWebViewContainer container;
+    BenchApi api(&container, nullptr);
+    const QString params
+        = QStringLiteral("{\"url\":\"%1\",\"callback\":\"onAnswer\"}").arg(g_server->url(QStringLiteral("/http/echo")));
+    for (auto _ : state) {
+        container.takePageMessages();
+        container.callFromPage(QStringLiteral("httpGet"), params);
+        pivratest::waitFor([&] { return !container.pageCallbacks().isEmpty(); }, 10000);
+    }
+}
+BENCHMARK(BM_PageHttpGet)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the same GET through a bare access manager.
+void BM_RawManagerGet(benchmark::State& state)
+{
+    QNetworkAccessManager manager;
+    const QUrl url(g_server->url(QStringLiteral("/http/echo")));
+    for (auto _ : state) {
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+        pivratest::waitFor([&] { return reply->isFinished(); }, 10000);
+        benchmark::DoNotOptimize(reply->readAll());
+    }
+}
+BENCHMARK(BM_RawManagerGet)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration to print the ratios against the anchors.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    pivratest::prepareProcessEnvironment();
+    KVeskApplication app(argc, argv);
+    pivratest::TestRoot root;
+    pivratest::installStoreModules();
+    storestub::StoreStubServer server;
+    if (!server.start())
+        return 1;
+    g_server = &server;
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* measured, const char* anchor) {
+        const auto m = reporter.times.find(measured);
+        const auto a = reporter.times.find(anchor);
+        if (m != reporter.times.end() && a != reporter.times.end() && a->second > 0)
+            std::printf("%s / %s: %.2f\n", measured, anchor, m->second / a->second);
+    };
+    ratio("BM_ExchangeInflate", "BM_ZlibUncompress");
+    ratio("BM_EventLineCollection", "BM_PlainLineSplit");
+    ratio("BM_PageHttpGet", "BM_RawManagerGet");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,309 @@
+#include "services/kpivracommonhttpaccess.h"
+
+#include "plax/plaxproduct.h"
+#include "services/khttpaccessencryptapicontent.h"
+#include "services/kpivrahttpsettings.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QNetworkRequest>
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+const int kInflateChunk = 40960;
+
+void registerMetaTypeOnce()
+{
+    static const int id = qRegisterMetaType<KPivraCommonHttpAccess*>("KPivraCommonHttpAccess*");
+    Q_UNUSED(id)
+}
+
+// Appends the bytes produced into chunk; false when the result would pass maxSize.
+bool appendProduced(QByteArray& result, const char* chunk, uInt left, qint64 maxSize)
+{
+    const int produced = kInflateChunk - static_cast<int>(left);
+    if (result.size() + static_cast<qint64>(produced) > maxSize)
+        return false;
+    result.append(chunk, produced);
+    return true;
+}
+
+} // namespace
+
+KPivraCommonHttpAccess::KPivraCommonHttpAccess(
+    QNetworkReply* reply_, const QString& callback, const QString& type, int timeout_)
+    : reply(reply_)
+    , m_callback(callback)
+    , m_type(type)
+    , timeout(timeout_)
+    , method(QStringLiteral("get"))
+{
+    registerMetaTypeOnce();
+    if (reply_) {
+        if (plax::product::isHttpsSecurityBypass())
+            reply_->ignoreSslErrors();
+        connect(reply_, &QNetworkReply::finished, this, &KPivraCommonHttpAccess::onDone);
+        connect(reply_, &QNetworkReply::errorOccurred, this, &KPivraCommonHttpAccess::onError);
+        connect(reply_, &QNetworkReply::readyRead, this, &KPivraCommonHttpAccess::checkBodySize);
+        // A reply that finished before it was handed over emits nothing more.
+        if (reply_->isFinished()) {
+            if (reply_->error() != QNetworkReply::NoError)
+                QMetaObject::invokeMethod(
+                    this, [this, code = reply_->error()]() { onError(code); }, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(this, &KPivraCommonHttpAccess::onDone, Qt::QueuedConnection);
+        }
+    }
+    timer.setInterval(timeout);
+    timer.setSingleShot(true);
+    startMs = QDateTime::currentMSecsSinceEpoch();
+}
+
+KPivraCommonHttpAccess::~KPivraCommonHttpAccess()
+{
+    if (reply) {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+    if (encryptContent)
+        encryptContent->deleteLater();
+}
+
+void KPivraCommonHttpAccess::go()
+{
+    if (notified || timeout <= 0)
+        return;
+    connect(&timer, &QTimer::timeout, this, &KPivraCommonHttpAccess::onTimeout, Qt::UniqueConnection);
+    timer.start();
+}
+
+const QString& KPivraCommonHttpAccess::callback() const
+{
+    return m_callback;
+}
+
+const QString& KPivraCommonHttpAccess::type() const
+{
+    return m_type;
+}
+
+const QByteArray& KPivraCommonHttpAccess::rawResult() const
+{
+    return m_rawResult;
+}
+
+QString KPivraCommonHttpAccess::result() const
+{
+    const int zero = m_rawResult.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? m_rawResult : m_rawResult.left(zero));
+}
+
+bool KPivraCommonHttpAccess::isTimeout() const
+{
+    return m_isTimeout;
+}
+
+bool KPivraCommonHttpAccess::isNetworkError() const
+{
+    return m_isNetworkError;
+}
+
+QNetworkReply::NetworkError KPivraCommonHttpAccess::networkErrorCode() const
+{
+    return static_cast<QNetworkReply::NetworkError>(errorCode);
+}
+
+qint64 KPivraCommonHttpAccess::getAccessTime() const
+{
+    return elapsedMs;
+}
+
+QString KPivraCommonHttpAccess::getTimeStamp() const
+{
+    return QString::number(startMs);
+}
+
+QString KPivraCommonHttpAccess::getEndTimeStamp() const
+{
+    return QString::number(startMs + elapsedMs);
+}
+
+QString KPivraCommonHttpAccess::getHttpMethod() const
+{
+    return method;
+}
+
+void KPivraCommonHttpAccess::setHttpMethod(const QString& method_)
+{
+    method = method_;
+}
+
+QString KPivraCommonHttpAccess::getUrl() const
+{
+    return url;
+}
+
+int KPivraCommonHttpAccess::getHttpStatusCode() const
+{
+    if (!reply)
+        return -1;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : -1;
+}
+
+QString KPivraCommonHttpAccess::getHttpReason() const
+{
+    if (!reply)
+        return QStringLiteral("reply null");
+    return reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+}
+
+QString KPivraCommonHttpAccess::errorString() const
+{
+    return reply ? reply->errorString() : QString();
+}
+
+void KPivraCommonHttpAccess::setEncryptContent(KHttpAccessEncryptApiContent* content)
+{
+    if (encryptContent && encryptContent != content)
+        encryptContent->deleteLater();
+    encryptContent = content;
+}
+
+KHttpAccessEncryptApiContent* KPivraCommonHttpAccess::getEncryptContent() const
+{
+    return encryptContent.data();
+}
+
+QNetworkReply* KPivraCommonHttpAccess::networkReply() const
+{
+    return reply.data();
+}
+
+void KPivraCommonHttpAccess::disconnectSlot()
+{
+    disconnect(&timer, &QTimer::timeout, this, &KPivraCommonHttpAccess::onTimeout);
+    if (reply) {
+        disconnect(reply, &QNetworkReply::finished, this, &KPivraCommonHttpAccess::onDone);
+        disconnect(reply, &QNetworkReply::errorOccurred, this, &KPivraCommonHttpAccess::onError);
+        disconnect(reply, &QNetworkReply::readyRead, this, &KPivraCommonHttpAccess::checkBodySize);
+    }
+}
+
+void KPivraCommonHttpAccess::onDone()
+{
+    if (notified)
+        return;
+    disconnectSlot();
+    if (reply) {
+        m_rawResult = reply->readAll();
+        const QByteArray encoding = reply->rawHeader("content-encoding");
+        if (QString::fromUtf8(encoding).compare(QLatin1String("deflate"), Qt::CaseInsensitive) == 0) {
+            QByteArray inflated;
+            if (inflateBody(m_rawResult, inflated, KPivraHttpSettings::maxInflatedSize()))
+                m_rawResult = inflated;
+        }
+    }
+    notify();
+}
+
+void KPivraCommonHttpAccess::onError(QNetworkReply::NetworkError code)
+{
+    if (notified)
+        return;
+    disconnectSlot();
+    m_isNetworkError = true;
+    errorCode = code;
+    if (reply)
+        m_rawResult = reply->readAll();
+    notify();
+}
+
+void KPivraCommonHttpAccess::onTimeout()
+{
+    if (notified)
+        return;
+    disconnectSlot();
+    m_isTimeout = true;
+    errorCode = QNetworkReply::TimeoutError;
+    notify();
+}
+
+void KPivraCommonHttpAccess::checkBodySize()
+{
+    // Unread bytes pile up in the reply; a reply past the limit is cut off and fails.
+    if (reply && reply->bytesAvailable() > KPivraHttpSettings::maxBodySize())
+        reply->abort();
+}
+
+void KPivraCommonHttpAccess::notify()
+{
+    if (notified)
+        return;
+    elapsedMs = QDateTime::currentMSecsSinceEpoch() - startMs;
+    if (reply)
+        url = reply->url().toString();
+    notified = true;
+    emit done(this);
+}
+
+bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out, qint64 maxSize)
+{
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    auto* const input = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.next_in = input;
+    stream.avail_in = static_cast<uInt>(body.size());
+    if (inflateInit_(&stream, "1.3.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
+        return false;
+
+    QByteArray result;
+    char chunk[kInflateChunk];
+    bool retried = false;
+    bool ok = false;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = kInflateChunk;
+        const int code = inflate(&stream, Z_NO_FLUSH);
+        if (code == Z_STREAM_END) {
+            ok = appendProduced(result, chunk, stream.avail_out, maxSize);
+            break;
+        }
+        if (code == Z_OK) {
+            if (!appendProduced(result, chunk, stream.avail_out, maxSize))
+                break;
+            continue;
+        }
+        if (code == Z_BUF_ERROR) {
+            // A stream without its trailer, or cut short, ends here.
+            ok = stream.avail_in == 0 && stream.avail_out == static_cast<uInt>(kInflateChunk);
+            break;
+        }
+        if (code == Z_DATA_ERROR && !retried) {
+            // No zlib header: read the body as raw deflate data behind a header of our own.
+            retried = true;
+            inflateReset(&stream);
+            Bytef header[2] = { 0x78, 0x01 };
+            stream.next_in = header;
+            stream.avail_in = 2;
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = kInflateChunk;
+            if (inflate(&stream, Z_NO_FLUSH) != Z_OK)
+                break;
+            stream.next_in = input;
+            stream.avail_in = static_cast<uInt>(body.size());
+            continue;
+        }
+        break;
+    }
+    inflateEnd(&stream);
+    if (ok)
+        out = result;
+    return ok;
+}

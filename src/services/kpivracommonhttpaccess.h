@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class KHttpAccessEncryptApiContent;
+
+// One HTTP exchange: wraps a reply somebody else started and turns it into exactly one `done` report,
+// whichever of finish, error and time-out comes first. The body is kept (a deflate body inflated, up to
+// a configured size). The exchange owns the reply and the optional encryption companion from
+// construction on and releases both when it is destroyed, aborting a reply still running. The creator
+// owns the exchange and destroys it after `done`. Lives on the thread of the reply's manager.
+class KPivraCommonHttpAccess : public QObject {
+    Q_OBJECT
+public:
+    explicit KPivraCommonHttpAccess(QNetworkReply* reply = nullptr, const QString& callback = QString(),
+        const QString& type = QString(), int timeout = 0);
+    ~KPivraCommonHttpAccess() override;
+
+    // Starts the time limit. A limit of 0 or less means none: the exchange waits for the reply.
+    void go();
+
+    const QString& callback() const;
+    const QString& type() const;
+    const QByteArray& rawResult() const;
+    // The body as UTF-8 up to its first zero byte.
+    QString result() const;
+    bool isTimeout() const;
+    bool isNetworkError() const;
+    QNetworkReply::NetworkError networkErrorCode() const;
+    qint64 getAccessTime() const;
+    QString getTimeStamp() const;
+    QString getEndTimeStamp() const;
+    QString getHttpMethod() const;
+    void setHttpMethod(const QString& method);
+    QString getUrl() const;
+    int getHttpStatusCode() const;
+    QString getHttpReason() const;
+    QString errorString() const;
+    // The exchange takes ownership of the companion.
+    void setEncryptContent(KHttpAccessEncryptApiContent* content);
+    KHttpAccessEncryptApiContent* getEncryptContent() const;
+
+    // zlib-wrapped or raw deflate data into out; false (out untouched) when it is no deflate data or
+    // would inflate to more than maxSize bytes. A stream cut short gives what it held.
+    static bool inflateBody(const QByteArray& body, QByteArray& out, qint64 maxSize);
+
+signals:
+    void done(KPivraCommonHttpAccess* access);
+
+protected:
+    QNetworkReply* networkReply() const;
+
+private slots:
+    void onDone();
+    void onError(QNetworkReply::NetworkError code);
+    void onTimeout();
+
+private:
+    void checkBodySize();
+    void disconnectSlot();
+    void notify();
+
+    QTimer timer;
+    QPointer<QNetworkReply> reply;
+    QString m_callback;
+    QByteArray m_rawResult;
+    QString m_type;
+    int timeout = 0;
+    bool m_isTimeout = false;
+    bool m_isNetworkError = false;
+    bool notified = false;
+    int errorCode = 0;
+    QString method;
+    qint64 startMs = 0;
+    qint64 elapsedMs = 0;
+    QString url;
+    QPointer<KHttpAccessEncryptApiContent> encryptContent;
+};

@@ -1,0 +1,410 @@
+#include "control/eventstreamcontrol.h"
+#include "control/recorder.h"
+#include "jsapi/kpivracommonjsapi.h"
+#include "plax/kpluginssettings.h"
+#include "qlolite/kxwebviewcontainer.h"
+#include "services/kpivrahttpsettings.h"
+#include "storestub/httpexchangeendpoints.h"
+#include "storestub/storestubserver.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+
+using pivratest::waitFor;
+
+namespace {
+
+class TestApi : public KPivraCommonJsApi {
+public:
+    using KPivraCommonJsApi::KPivraCommonJsApi;
+    QWidget* widgetParent() override { return nullptr; }
+    void initPivraResourceHandler() override { }
+    void getSkinColorConfig(KxWebViewJSContext&) override { }
+    void getSkinHintConfig(KxWebViewJSContext&) override { }
+    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
+    void checkFontsExist(KxWebViewJSContext&) override { }
+};
+
+QJsonObject parse(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return clock.elapsed() >= ms;
+        },
+        ms + 1000);
+}
+
+void setSetting(const QString& key, const QVariant& value)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+class JsApiHttpTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pivratest::installStoreModules());
+        ASSERT_TRUE(server.start());
+        control::clearRecords();
+        control::clearEventStreams();
+        api = new TestApi(&container, nullptr);
+    }
+
+    void TearDown() override { delete api.data(); }
+
+    void call(const QString& method, QJsonObject params) { container.callFromPage(method, json(params)); }
+
+    // The messages sent to page function name, waiting until count of them came.
+    QList<KxPageMessage> callbacksTo(const QString& name, int count = 1, int timeoutMs = 8000)
+    {
+        QList<KxPageMessage> found;
+        waitFor(
+            [&] {
+                found.clear();
+                for (const KxPageMessage& m : container.pageCallbacks()) {
+                    if (m.function == name)
+                        found.append(m);
+                }
+                return found.size() >= count;
+            },
+            timeoutMs);
+        return found;
+    }
+
+    QJsonObject answerOf(const QString& name)
+    {
+        const QList<KxPageMessage> messages = callbacksTo(name);
+        return messages.isEmpty() ? QJsonObject() : parse(messages.first().payload).value("result").toObject();
+    }
+
+    QJsonObject echoArgs(const QString& callback) const
+    {
+        return QJsonObject { { "url", server.url(QStringLiteral("/http/echo")) }, { "callback", callback } };
+    }
+
+    storestub::StoreStubServer server;
+    KxWebViewContainer container;
+    QPointer<TestApi> api;
+};
+
+TEST_F(JsApiHttpTest, GetCarriesThePageHeadersAndCookiesAndTheDecoration)
+{
+    QJsonObject args = echoArgs(QStringLiteral("onAnswer"));
+    args.insert("header", QJsonObject { { "X-Page", "one" }, { "X-Split", "a\r\nX-Injected: 1" } });
+    args.insert("cookie", QJsonObject { { "sid", "abc" } });
+    call(QStringLiteral("httpGet"), args);
+
+    const QJsonObject result = answerOf(QStringLiteral("onAnswer"));
+    EXPECT_EQ(result.value("error_code").toString(), "0");
+    EXPECT_EQ(result.value("network_error_code").toInt(-1), 0);
+    EXPECT_LE(result.value("network_start_time").toString().toLongLong(),
+        result.value("network_end_time").toString().toLongLong());
+    const QJsonObject echo = result.value("data").toObject();
+    EXPECT_EQ(echo.value("method").toString(), "GET");
+    const QJsonObject headers = echo.value("headers").toObject();
+    EXPECT_EQ(headers.value("x-requested-with").toString(), "XMLHttpRequest");
+    EXPECT_EQ(headers.value("x-page").toString(), "one");
+    EXPECT_EQ(headers.value("x-pivra-decorated").toString(), "GET");
+    EXPECT_FALSE(headers.contains("x-split"));
+    EXPECT_FALSE(headers.contains("x-injected"));
+    EXPECT_EQ(echo.value("cookies").toObject().value("sid").toString(), "abc");
+
+    QStringList calls;
+    for (const control::LogLine& line : control::findLogLines(QStringLiteral("StubRequestDecorator")))
+        calls.append(line.text.section(QLatin1Char(' '), 0, 0));
+    EXPECT_EQ(calls, QStringList({ "applyCookies", "applyHeaders", "applyCookieJar", "decorateRequest" }));
+}
+
+TEST_F(JsApiHttpTest, PostAndDeleteSendTheirMethodAndBody)
+{
+    QJsonObject form = echoArgs(QStringLiteral("onForm"));
+    form.insert("data", QJsonObject { { "a", "1 2" }, { "b", "x&y" } });
+    call(QStringLiteral("httpPost"), form);
+    QJsonObject raw = echoArgs(QStringLiteral("onRaw"));
+    raw.insert("bRawData", true);
+    raw.insert("data", QString::fromUtf8("{\"raw\":\"\xe4\xb8\xad\"}"));
+    call(QStringLiteral("httpPost"), raw);
+    call(QStringLiteral("httpDelete"), echoArgs(QStringLiteral("onDelete")));
+
+    const QJsonObject formEcho = answerOf(QStringLiteral("onForm")).value("data").toObject();
+    EXPECT_EQ(formEcho.value("method").toString(), "POST");
+    EXPECT_EQ(formEcho.value("body").toString(), "a=1%202&b=x%26y");
+    EXPECT_EQ(formEcho.value("headers").toObject().value("x-pivra-decorated").toString(), "POST");
+    const QJsonObject rawEcho = answerOf(QStringLiteral("onRaw")).value("data").toObject();
+    EXPECT_EQ(rawEcho.value("body").toString(), QString::fromUtf8("{\"raw\":\"\xe4\xb8\xad\"}"));
+    const QJsonObject deleteEcho = answerOf(QStringLiteral("onDelete")).value("data").toObject();
+    EXPECT_EQ(deleteEcho.value("method").toString(), "DELETE");
+    EXPECT_EQ(deleteEcho.value("headers").toObject().value("x-pivra-decorated").toString(), "DELETE");
+}
+
+struct CodeCase {
+    const char* name;
+    QString path;
+    int timeout; // 0: none given
+    QString code;
+    int networkErrorCode;
+    QJsonValue data;
+};
+
+class AnswerCodeTest : public JsApiHttpTest, public testing::WithParamInterface<CodeCase> { };
+
+TEST_P(AnswerCodeTest, JsonAnswerCarriesTheCodeAndTheData)
+{
+    const CodeCase& c = GetParam();
+    QJsonObject args { { "url", server.url(c.path) }, { "callback", "onCode" } };
+    if (c.timeout > 0)
+        args.insert("timeout", c.timeout);
+    call(QStringLiteral("httpGet"), args);
+    const QJsonObject result = answerOf(QStringLiteral("onCode"));
+    EXPECT_EQ(result.value("error_code").toString(), c.code);
+    EXPECT_EQ(result.value("network_error_code").toInt(-1), c.networkErrorCode);
+    EXPECT_EQ(result.value("data"), c.data);
+    settle(c.timeout > 0 ? 1500 : 100);
+    EXPECT_EQ(callbacksTo(QStringLiteral("onCode"), 1, 0).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(JsApi, AnswerCodeTest,
+    testing::Values(CodeCase { "Object", QStringLiteral("/http/delay?body=%7B%22k%22%3A12345678901234%7D"), 0, "0", 0,
+                        QJsonObject { { "k", 12345678901234.0 } } },
+        CodeCase { "Array", QStringLiteral("/http/delay?body=%5B1%2C2%5D"), 0, "0", 0, QJsonArray { 1, 2 } },
+        CodeCase { "EmptyArrayIsText", QStringLiteral("/http/delay?body=%5B%5D"), 0, "1", 0, QJsonValue("[]") },
+        CodeCase { "EmptyObjectIsText", QStringLiteral("/http/delay?body=%7B%7D"), 0, "1", 0, QJsonValue("{}") },
+        CodeCase { "TrailingTextIsText", QStringLiteral("/http/delay?body=%7B%22k%22%3A1%7Dx"), 0, "1", 0,
+            QJsonValue("{\"k\":1}x") },
+        CodeCase { "PlainText", QStringLiteral("/http/delay?body=plain"), 0, "1", 0, QJsonValue("plain") },
+        CodeCase { "ErrorStatus", QStringLiteral("/http/status?code=500"), 0, "7", 401, QJsonValue("error page 500") },
+        CodeCase { "Timeout", QStringLiteral("/http/delay?ms=1200"), 100, "8", 4, QJsonValue("") },
+        CodeCase { "NoTimeoutGivenWaitsForTheAnswer", QStringLiteral("/http/delay?ms=300&body=%5B3%5D"), 0, "0", 0,
+            QJsonArray { 3 } }),
+    [](const testing::TestParamInfo<CodeCase>& p) { return p.param.name; });
+
+TEST_F(JsApiHttpTest, OtherTypesGetThePlainBodyOrTheErrorObject)
+{
+    call(QStringLiteral("httpGet"),
+        QJsonObject { { "url", server.url(QStringLiteral("/http/delay?body=%7B%22k%22%3A1%7D")) },
+            { "callback", "onText" }, { "type", "text" } });
+    call(QStringLiteral("httpGet"),
+        QJsonObject { { "url", server.url(QStringLiteral("/http/status?code=404")) }, { "callback", "onFail" },
+            { "type", "text" } });
+
+    const QList<KxPageMessage> text = callbacksTo(QStringLiteral("onText"));
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_EQ(text[0].kind, KxPageMessage::RawCallback);
+    EXPECT_EQ(text[0].payload, "{\"k\":1}");
+    const QList<KxPageMessage> fail = callbacksTo(QStringLiteral("onFail"));
+    ASSERT_EQ(fail.size(), 1);
+    EXPECT_EQ(fail[0].kind, KxPageMessage::Callback);
+    const QJsonObject result = parse(fail[0].payload).value("result").toObject();
+    EXPECT_EQ(result.value("error_code").toString(), "7");
+    EXPECT_EQ(result.value("network_error_code").toInt(), 203);
+    EXPECT_EQ(result.value("data").toString(), "error page 404");
+    EXPECT_TRUE(result.contains("network_start_time") && result.contains("network_end_time"));
+}
+
+TEST_F(JsApiHttpTest, WithoutCallbackTheRequestGoesOutUnanswered)
+{
+    call(QStringLiteral("httpGet"), QJsonObject { { "url", server.url(QStringLiteral("/http/echo?quiet=1")) } });
+    call(QStringLiteral("httpGet"), QJsonObject {});
+    EXPECT_TRUE(waitFor([&] { return server.requestsTo(QStringLiteral("/http/echo")).size() == 1; }));
+    settle(300);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/http/echo")).size(), 1);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+TEST_F(JsApiHttpTest, EraseHisCookieReplacesTheJarCookiesOfTheUrl)
+{
+    const auto send = [&](const QString& callback, const QJsonObject& cookie, bool erase) {
+        QJsonObject args = echoArgs(callback);
+        args.insert("cookie", cookie);
+        args.insert("eraseHisCookie", erase);
+        call(QStringLiteral("httpGet"), args);
+        return answerOf(callback).value("data").toObject().value("cookies").toObject();
+    };
+    EXPECT_EQ(send(QStringLiteral("first"), QJsonObject { { "a", "1" } }, false), (QJsonObject { { "a", "1" } }));
+    EXPECT_EQ(send(QStringLiteral("second"), QJsonObject { { "b", "2" } }, false),
+        (QJsonObject { { "a", "1" }, { "b", "2" } }));
+    EXPECT_EQ(send(QStringLiteral("third"), QJsonObject { { "c", "3" } }, true), (QJsonObject { { "c", "3" } }));
+}
+
+TEST_F(JsApiHttpTest, ExchangeOutlivingTheObjectEndsWithoutAnswer)
+{
+    call(QStringLiteral("httpGet"),
+        QJsonObject { { "url", server.url(QStringLiteral("/http/delay?ms=800")) }, { "callback", "onLate" } });
+    EXPECT_TRUE(waitFor([&] { return server.requestsTo(QStringLiteral("/http/delay")).size() == 1; }));
+    delete api.data();
+    settle(1200);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+class JsApiEncryptTest : public JsApiHttpTest {
+protected:
+    void SetUp() override
+    {
+        JsApiHttpTest::SetUp();
+        QFile pem(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_private.pem"));
+        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+        storestub::setEncryptApiKeys(pem.readAll(), QByteArray());
+    }
+
+    QJsonObject encrypt(const QJsonObject& params)
+    {
+        return parse(container.callFromPage(QStringLiteral("rsaAesEncrypt"), json(params)));
+    }
+
+    // The plain text behind an answer, through the server's private key.
+    QByteArray decrypt(const QJsonObject& answer, bool urlEncoded)
+    {
+        QByteArray sk = answer.value("sk").toString().toLatin1();
+        QByteArray en = answer.value("en").toString().toLatin1();
+        if (urlEncoded) {
+            sk = QByteArray::fromPercentEncoding(sk);
+            en = QByteArray::fromPercentEncoding(en);
+        }
+        QByteArray key;
+        EXPECT_TRUE(storestub::unwrapEncryptApiKey(sk, key));
+        EXPECT_EQ(key.size(), 32);
+        QByteArray plain;
+        EXPECT_TRUE(storestub::decryptEncryptApiData(key, KPivraHttpSettings::rsaAesEncryptIv(), en, plain));
+        return plain;
+    }
+};
+
+TEST_F(JsApiEncryptTest, AnswerDecryptsToTheIndentedJsonOfTheData)
+{
+    const QJsonObject data { { "name", QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87") }, { "n", 1 } };
+    const QByteArray expected = QJsonDocument(data).toJson(QJsonDocument::Indented);
+    for (bool urlEncode : { false, true }) {
+        const QJsonObject answer = encrypt(QJsonObject { { "data", data }, { "urlEncode", urlEncode } });
+        EXPECT_EQ(answer.value("encrypted").toString(), "ok");
+        EXPECT_EQ(answer.value("kv").toString(), "20160113");
+        EXPECT_EQ(answer.value("len").toString(), QString::number(QString::fromUtf8(expected).size()));
+        if (urlEncode) {
+            EXPECT_FALSE(answer.value("sk").toString().contains(QRegExp("[+/=]")));
+            EXPECT_FALSE(answer.value("en").toString().contains(QRegExp("[+/=]")));
+        }
+        EXPECT_EQ(decrypt(answer, urlEncode), expected);
+    }
+    EXPECT_EQ(decrypt(encrypt(QJsonObject { { "other", 1 } }), false),
+        QJsonDocument(QJsonObject()).toJson(QJsonDocument::Indented));
+}
+
+TEST_F(JsApiEncryptTest, UnusablePublicKeyIsAnEncryptionError)
+{
+    setSetting(QStringLiteral("encryptPublicKey"), QStringLiteral("AAAA"));
+    const QJsonObject answer = encrypt(QJsonObject { { "data", QJsonObject { { "a", 1 } } } });
+    EXPECT_EQ(answer, (QJsonObject { { "encrypted", "error" }, { "msg", "rsaEncrypt error" } }));
+}
+
+const QStringList kStreamLines = {
+    QStringLiteral(" {\"n\":1,\"text\":\"first\"}"),
+    QStringLiteral("{\"n\":2}"),
+    QStringLiteral(" second line of two"),
+    QString::fromUtf8(" \xe4\xb8\xad\xe6\x96\x87 text"),
+    QString(),
+    QStringLiteral(" last"),
+};
+
+TEST_F(JsApiHttpTest, EventStreamIsOpenedReadAndEndsThroughTheNetworkService)
+{
+    QJsonObject args { { "url", server.url(QStringLiteral("/sse/stream?chunk=5")) },
+        { "header", QJsonObject { { "X-Stream", "1" } } }, { "cookie", QJsonObject { { "sid", "s" } } },
+        { "data", QJsonObject { { "q", "a b" } } } };
+    const QJsonObject opened = parse(container.callFromPage(QStringLiteral("ssePost"), json(args)));
+    const QString id = opened.value("session_id").toString();
+    ASSERT_FALSE(id.isEmpty());
+    const auto opens = control::eventStreamOpens();
+    ASSERT_EQ(opens.size(), 1);
+    EXPECT_EQ(opens[0].method, 6);
+    EXPECT_EQ(opens[0].timeoutMs, 5000);
+    EXPECT_EQ(opens[0].args.value("data").toByteArray(), "q=a%20b");
+    EXPECT_EQ(opens[0].args.value("Cookie").toMap().value("sid").toString(), "s");
+    EXPECT_EQ(opens[0].args.value("header").toMap().value("X-Stream").toString(), "1");
+    EXPECT_FALSE(opens[0].args.value("bRawData").toBool());
+
+    container.callFromPage(
+        QStringLiteral("sseRead"), json(QJsonObject { { "session_id", id } }), QStringLiteral("onEvents"));
+    QStringList lines;
+    bool ended = false;
+    waitFor(
+        [&] {
+            lines.clear();
+            for (const KxPageMessage& m : container.pageCallbacks()) {
+                const QJsonObject events = parse(m.payload);
+                EXPECT_EQ(m.function, "onEvents");
+                EXPECT_EQ(events.value("session_id").toString(), id);
+                for (const QJsonValue& line : events.value("data").toArray())
+                    lines.append(line.toString());
+                ended = ended || events.value("end").toBool();
+            }
+            return ended;
+        },
+        10000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(lines, kStreamLines);
+
+    container.callFromPage(QStringLiteral("sseClose"), json(QJsonObject { { "session_id", id } }));
+    EXPECT_EQ(control::eventStreamCloses(), QStringList({ id }));
+}
+
+TEST_F(JsApiHttpTest, ClosedStreamSendsNothingMore)
+{
+    const QJsonObject opened = parse(container.callFromPage(QStringLiteral("ssePost"),
+        json(QJsonObject { { "url", server.url(QStringLiteral("/sse/stream?chunk=100000&hold=3000")) } })));
+    const QString id = opened.value("session_id").toString();
+    container.callFromPage(
+        QStringLiteral("sseRead"), json(QJsonObject { { "session_id", id } }), QStringLiteral("onEvents"));
+    ASSERT_FALSE(callbacksTo(QStringLiteral("onEvents")).isEmpty());
+    container.callFromPage(QStringLiteral("sseClose"), json(QJsonObject { { "session_id", id } }));
+    const int before = container.pageCallbacks().size();
+    settle(300);
+    EXPECT_EQ(container.pageCallbacks().size(), before);
+    for (const KxPageMessage& m : container.pageCallbacks())
+        EXPECT_FALSE(parse(m.payload).value("end").toBool());
+}
+
+TEST(JsApiHttpNoNetworkTest, WithoutTheNetworkServiceStreamsAreRefused)
+{
+    ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivrabase_nonetwork")));
+    ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivracorelite")));
+    control::clearEventStreams();
+    storestub::StoreStubServer server;
+    ASSERT_TRUE(server.start());
+    KxWebViewContainer container;
+    TestApi api(&container, nullptr);
+    const QJsonObject opened = parse(container.callFromPage(
+        QStringLiteral("ssePost"), json(QJsonObject { { "url", server.url(QStringLiteral("/sse/stream")) } })));
+    EXPECT_FALSE(opened.contains("session_id"));
+    container.callFromPage(
+        QStringLiteral("sseRead"), json(QJsonObject { { "session_id", "sse-1" } }), QStringLiteral("onEvents"));
+    container.callFromPage(QStringLiteral("sseClose"), json(QJsonObject { { "session_id", "sse-1" } }));
+    EXPECT_TRUE(control::eventStreamOpens().isEmpty());
+    EXPECT_TRUE(control::eventStreamCloses().isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/sse/stream")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+#include "services/kpivracommonhttpaccess.h"
+#include "plax/kpluginssettings.h"
+#include "services/khttpaccessencryptapicontent.h"
+#include "services/khttpaccesssseventsaccess.h"
+#include "storestub/httpexchangeendpoints.h"
+#include "storestub/storestubserver.h"
+#include "support/testenvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <memory>
+
+using pivratest::waitFor;
+
+namespace {
+
+void setSetting(const QString& key, const QVariant& value)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+// Lets late signals of a reply arrive, so a second report would be seen.
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitFor([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+class HttpAccessTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    // Qt inflates a body by itself only when it chose the accepted encodings; asking for deflate
+    // ourselves leaves the body to the exchange.
+    QNetworkReply* get(const QString& path, const QByteArray& acceptEncoding = "deflate")
+    {
+        QNetworkRequest request(QUrl(server.url(path)));
+        request.setRawHeader("Accept-Encoding", acceptEncoding);
+        return manager.get(request);
+    }
+
+    struct Report {
+        std::unique_ptr<KPivraCommonHttpAccess> access;
+        std::unique_ptr<QSignalSpy> spy;
+    };
+
+    Report start(const QString& path, int timeout)
+    {
+        Report r;
+        r.access.reset(new KPivraCommonHttpAccess(get(path), QStringLiteral("cb"), QStringLiteral("json"), timeout));
+        r.spy.reset(new QSignalSpy(r.access.get(), &KPivraCommonHttpAccess::done));
+        r.access->go();
+        return r;
+    }
+
+    QByteArray plainBody(int size)
+    {
+        std::unique_ptr<QNetworkReply> reply(
+            get(QStringLiteral("/http/deflate?mode=plain&size=%1").arg(size), "identity"));
+        waitFor([&] { return reply->isFinished(); });
+        return reply->readAll();
+    }
+
+    storestub::StoreStubServer server;
+    QNetworkAccessManager manager;
+};
+
+struct RaceCase {
+    const char* name;
+    QString path;
+    int timeout;
+    bool timedOut;
+    bool networkError;
+    int errorCode;
+    QByteArray body;
+    int settleMs; // time for the losing event to come
+};
+
+class ReportRaceTest : public HttpAccessTest, public testing::WithParamInterface<RaceCase> { };
+
+TEST_P(ReportRaceTest, ReportsOnceWithTheFirstOfFinishErrorAndTimeout)
+{
+    const RaceCase& c = GetParam();
+    Report r = start(c.path, c.timeout);
+    EXPECT_EQ(r.access->getEndTimeStamp(), r.access->getTimeStamp());
+    ASSERT_TRUE(waitFor([&] { return r.spy->count() > 0; }, 8000));
+    settle(c.settleMs);
+
+    EXPECT_EQ(r.spy->count(), 1);
+    EXPECT_EQ(r.spy->at(0).at(0).value<KPivraCommonHttpAccess*>(), r.access.get());
+    EXPECT_EQ(r.access->isTimeout(), c.timedOut);
+    EXPECT_EQ(r.access->isNetworkError(), c.networkError);
+    EXPECT_EQ(static_cast<int>(r.access->networkErrorCode()), c.errorCode);
+    if (!c.body.isNull()) {
+        EXPECT_EQ(r.access->rawResult(), c.body);
+    }
+    EXPECT_EQ(
+        r.access->getEndTimeStamp().toLongLong(), r.access->getTimeStamp().toLongLong() + r.access->getAccessTime());
+    EXPECT_TRUE(r.access->getUrl().startsWith(server.baseUrl()) || c.timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, ReportRaceTest,
+    testing::Values(RaceCase { "Finish", QStringLiteral("/http/delay?ms=0&body=%7B%22a%22%3A1%7D"), 5000, false, false,
+                        0, QByteArray("{\"a\":1}"), 200 },
+        RaceCase {
+            "TimeoutBeforeHeaders", QStringLiteral("/http/delay?ms=1200"), 100, true, false, 4, QByteArray(), 1500 },
+        RaceCase {
+            "TimeoutAfterHeaders", QStringLiteral("/http/stall?ms=1200"), 150, true, false, 4, QByteArray(), 1500 },
+        RaceCase { "ErrorStatusThenFinish", QStringLiteral("/http/status?code=404"), 5000, false, true,
+            QNetworkReply::ContentNotFoundError, QByteArray("error page 404"), 300 },
+        RaceCase { "ServerErrorStatus", QStringLiteral("/http/status?code=503"), 5000, false, true,
+            QNetworkReply::ServiceUnavailableError, QByteArray("error page 503"), 300 },
+        RaceCase { "NoLimitWaitsForTheReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false, false, 0,
+            QByteArray("[1]"), 200 }),
+    [](const testing::TestParamInfo<RaceCase>& p) { return p.param.name; });
+
+TEST_F(HttpAccessTest, ConnectionRefusedIsAnErrorReport)
+{
+    const int port = server.port();
+    server.stop();
+    auto* access = new KPivraCommonHttpAccess(
+        manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)))), QString(), QString(),
+        5000);
+    std::unique_ptr<KPivraCommonHttpAccess> owner(access);
+    QSignalSpy spy(access, &KPivraCommonHttpAccess::done);
+    access->go();
+    ASSERT_TRUE(waitFor([&] { return spy.count() > 0; }));
+    settle(100);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(access->isNetworkError());
+    EXPECT_EQ(access->networkErrorCode(), QNetworkReply::ConnectionRefusedError);
+}
+
+TEST_F(HttpAccessTest, ReleasingARunningExchangeAbortsItsReplyAndItsCompanion)
+{
+    auto* access = new KPivraCommonHttpAccess(get(QStringLiteral("/http/delay?ms=2000")), QString(), QString(), 0);
+    auto* content = new KHttpAccessEncryptApiContent;
+    access->setEncryptContent(content);
+    EXPECT_EQ(access->getEncryptContent(), content);
+    QPointer<QNetworkReply> reply(manager.findChildren<QNetworkReply*>().value(0));
+    QPointer<KHttpAccessEncryptApiContent> companion(content);
+    ASSERT_TRUE(reply);
+    QSignalSpy spy(access, &KPivraCommonHttpAccess::done);
+    delete access;
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !reply && !companion;
+    }));
+    EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(HttpAccessTest, WithoutAReplyNothingIsReadable)
+{
+    KPivraCommonHttpAccess access;
+    EXPECT_EQ(access.getHttpStatusCode(), -1);
+    EXPECT_EQ(access.getHttpReason(), "reply null");
+    EXPECT_EQ(access.errorString(), "");
+    EXPECT_EQ(access.getHttpMethod(), "get");
+    access.setHttpMethod(QStringLiteral("post"));
+    EXPECT_EQ(access.getHttpMethod(), "post");
+}
+
+struct InflateCase {
+    const char* name;
+    QString query;
+    int size;
+    enum Expect { Inflated, Prefix, AsReceived } expect;
+};
+
+class InflateTest : public HttpAccessTest, public testing::WithParamInterface<InflateCase> { };
+
+TEST_P(InflateTest, DeflateBodiesAreInflatedAndOthersKeptAsReceived)
+{
+    const InflateCase& c = GetParam();
+    const QByteArray plain = plainBody(c.size);
+    ASSERT_EQ(plain.size(), c.size);
+
+    std::unique_ptr<QNetworkReply> raw(get(QStringLiteral("/http/deflate?size=%1&%2").arg(c.size).arg(c.query)));
+    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }));
+    const QByteArray received = raw->readAll();
+
+    Report r = start(QStringLiteral("/http/deflate?size=%1&%2").arg(c.size).arg(c.query), 10000);
+    ASSERT_TRUE(waitFor([&] { return r.spy->count() > 0; }, 8000));
+    settle(50);
+    EXPECT_EQ(r.spy->count(), 1);
+    EXPECT_FALSE(r.access->isNetworkError());
+    switch (c.expect) {
+    case InflateCase::Inflated:
+        EXPECT_EQ(r.access->rawResult(), plain);
+        break;
+    case InflateCase::Prefix:
+        EXPECT_FALSE(r.access->rawResult().isEmpty());
+        EXPECT_LT(r.access->rawResult().size(), plain.size());
+        EXPECT_TRUE(plain.startsWith(r.access->rawResult()));
+        break;
+    case InflateCase::AsReceived:
+        EXPECT_EQ(r.access->rawResult(), received);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, InflateTest,
+    testing::Values(InflateCase { "ZlibLowerCase", QStringLiteral("mode=zlib"), 5000, InflateCase::Inflated },
+        InflateCase { "ZlibMixedCaseValueAndName", QStringLiteral("mode=zlib&hname=CONTENT-encoding&hvalue=DeFlAtE"),
+            5000, InflateCase::Inflated },
+        InflateCase { "RawDeflate", QStringLiteral("mode=raw"), 5000, InflateCase::Inflated },
+        InflateCase { "RawUpperCase", QStringLiteral("mode=raw&hvalue=DEFLATE"), 3000, InflateCase::Inflated },
+        InflateCase { "ZlibManyChunks", QStringLiteral("mode=zlib"), 300000, InflateCase::Inflated },
+        InflateCase { "RawManyChunks", QStringLiteral("mode=raw"), 200001, InflateCase::Inflated },
+        InflateCase { "CutShort", QStringLiteral("mode=cut"), 200000, InflateCase::Prefix },
+        InflateCase { "NotDeflateData", QStringLiteral("mode=garbage"), 100, InflateCase::AsReceived },
+        InflateCase {
+            "OtherEncodingUntouched", QStringLiteral("mode=zlib&hvalue=gzip"), 5000, InflateCase::AsReceived },
+        InflateCase { "NoEncodingHeader", QStringLiteral("mode=zlib&hname=X-Other"), 5000, InflateCase::AsReceived }),
+    [](const testing::TestParamInfo<InflateCase>& p) { return p.param.name; });
+
+TEST_F(HttpAccessTest, BodyOverTheInflationLimitStaysAsReceived)
+{
+    setSetting(QStringLiteral("httpMaxInflatedSize"), 100000);
+    std::unique_ptr<QNetworkReply> raw(get(QStringLiteral("/http/deflate?size=100001&mode=zlib")));
+    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }));
+    const QByteArray received = raw->readAll();
+
+    Report below = start(QStringLiteral("/http/deflate?size=100000&mode=zlib"), 10000);
+    Report above = start(QStringLiteral("/http/deflate?size=100001&mode=zlib"), 10000);
+    ASSERT_TRUE(waitFor([&] { return below.spy->count() > 0 && above.spy->count() > 0; }, 8000));
+    EXPECT_EQ(below.access->rawResult().size(), 100000);
+    EXPECT_EQ(above.access->rawResult(), received);
+    EXPECT_EQ(above.spy->count(), 1);
+
+    QByteArray out("kept");
+    EXPECT_FALSE(KPivraCommonHttpAccess::inflateBody(received, out, 100000));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST_F(HttpAccessTest, ReplyBodyOverTheLimitIsCutOffAsAnError)
+{
+    setSetting(QStringLiteral("httpMaxBodySize"), 1000);
+    Report r = start(QStringLiteral("/http/deflate?mode=plain&size=200000"), 10000);
+    ASSERT_TRUE(waitFor([&] { return r.spy->count() > 0; }, 8000));
+    settle(100);
+    EXPECT_EQ(r.spy->count(), 1);
+    EXPECT_TRUE(r.access->isNetworkError());
+    EXPECT_EQ(r.access->networkErrorCode(), QNetworkReply::OperationCanceledError);
+}
+
+const QStringList kStreamEvents = {
+    QStringLiteral(" {\"n\":1,\"text\":\"first\"}\n"),
+    QStringLiteral("{\"n\":2}\r\n"),
+    QStringLiteral(" second line of two\n"),
+    QString::fromUtf8(" \xe4\xb8\xad\xe6\x96\x87 text\n"),
+    QStringLiteral("\n"),
+    QStringLiteral(" last\n"),
+};
+
+class EventStreamTest : public HttpAccessTest, public testing::WithParamInterface<int> {
+protected:
+    void collect(int chunk, QStringList& events, QList<QStringList>& batches, bool& once)
+    {
+        auto* access = new KHttpAccessSSEventsAccess(
+            events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"), QString(), QString(), 0);
+        std::unique_ptr<KHttpAccessSSEventsAccess> owner(access);
+        QObject::connect(
+            access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList& batch) { batches.append(batch); });
+        QSignalSpy done(access, &KPivraCommonHttpAccess::done);
+        access->go();
+        ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
+        settle(50);
+        once = done.count() == 1;
+        EXPECT_FALSE(access->isNetworkError());
+        EXPECT_TRUE(access->rawResult().isEmpty());
+    }
+};
+
+TEST_P(EventStreamTest, EveryChunkingGivesTheSameDataLines)
+{
+    QStringList events;
+    QList<QStringList> batches;
+    bool once = false;
+    collect(GetParam(), events, batches, once);
+    EXPECT_TRUE(once);
+    EXPECT_EQ(events, kStreamEvents);
+    QStringList signalled;
+    for (const QStringList& batch : batches) {
+        EXPECT_FALSE(batch.isEmpty());
+        signalled += batch;
+    }
+    EXPECT_EQ(signalled, kStreamEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, EventStreamTest, testing::Values(1, 2, 3, 7, 16, 64, 100000));
+
+TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
+{
+    setSetting(QStringLiteral("sseMaxLineLength"), 26);
+    QStringList expected = kStreamEvents;
+    expected.removeFirst(); // 29 bytes with its line end; the next longest has 25
+    for (int chunk : { 1, 5, 100000 }) {
+        QStringList events;
+        auto* access = new KHttpAccessSSEventsAccess(
+            events, get(QStringLiteral("/sse/stream?chunk=%1").arg(chunk), "identity"), QString(), QString(), 0);
+        std::unique_ptr<KHttpAccessSSEventsAccess> owner(access);
+        QSignalSpy done(access, &KPivraCommonHttpAccess::done);
+        ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
+        EXPECT_EQ(events, expected) << "chunk " << chunk;
+    }
+}
+
+} // namespace

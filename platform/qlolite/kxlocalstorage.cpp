@@ -16,8 +16,7 @@ const char kCreateTable[] = "CREATE TABLE IF NOT EXISTS webstorage ("
                             "key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, stamp TEXT NOT NULL)";
 
 // One prepared statement, finalised on every path.
-class Statement
-{
+class Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
@@ -51,7 +50,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 KxLocalStorage::KxLocalStorage() = default;
 
@@ -160,4 +159,4 @@ bool KxLocalStorage::webStorageBatchGet(
     return true;
 }
 
-}  // namespace qlolite
+} // namespace qlolite

@@ -12,8 +12,7 @@ namespace qlolite {
 // A batch key names the entries whose key starts with it; an empty batch key names none.
 // One object may be used from any thread (SQLite serialises its calls); several objects and
 // processes may share a file. Not copyable; the database closes with the object.
-class KxLocalStorage
-{
+class KxLocalStorage {
 public:
     KxLocalStorage();
     ~KxLocalStorage();
@@ -42,4 +41,4 @@ private:
     QString m_path;
 };
 
-}  // namespace qlolite
+} // namespace qlolite

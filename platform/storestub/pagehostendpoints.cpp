@@ -15,15 +15,13 @@
 namespace storestub {
 namespace {
 
-struct SignFile
-{
+struct SignFile {
     QByteArray content;
     int status = 200;
 };
 
 // Shared by the handlers of one server (they run on its worker threads).
-struct PageHostState
-{
+struct PageHostState {
     QMutex mutex;
     QMap<QString, PageHostApp> apps;
     QMap<QString, SignFile> signs;
@@ -37,8 +35,7 @@ std::string toStd(const QByteArray& bytes)
 QJsonObject parseObject(const std::string& body, bool* ok)
 {
     QJsonParseError error;
-    const QJsonDocument doc
-        = QJsonDocument::fromJson(QByteArray(body.data(), static_cast<int>(body.size())), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(body.data(), static_cast<int>(body.size())), &error);
     *ok = error.error == QJsonParseError::NoError && doc.isObject();
     return doc.object();
 }
@@ -51,7 +48,7 @@ bool postJson(const StoreStubServer& server, const char* path, const QJsonObject
     return res && res->status == 200;
 }
 
-}  // namespace
+} // namespace
 
 bool addPageHostApp(const StoreStubServer& server, const PageHostApp& app)
 {
@@ -72,7 +69,7 @@ QString pageHostSignPath(const QString& name)
     return QStringLiteral("/pagehost/signs/") + name;
 }
 
-}  // namespace storestub
+} // namespace storestub
 
 STORESTUB_ENDPOINTS(pagehost)
 {

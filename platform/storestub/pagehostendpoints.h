@@ -17,8 +17,7 @@ namespace storestub {
 
 class StoreStubServer;
 
-struct PageHostApp
-{
+struct PageHostApp {
     QString appId;
     QString path;
     QString abstract;
@@ -31,4 +30,4 @@ bool putPageHostSign(const StoreStubServer& server, const QString& name, const Q
 // "/pagehost/signs/<name>".
 QString pageHostSignPath(const QString& name);
 
-}  // namespace storestub
+} // namespace storestub

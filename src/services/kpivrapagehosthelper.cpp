@@ -83,7 +83,8 @@ QByteArray cacheSetting(const QString& key, const char* defaultValue, int size, 
         const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == size)
             return decoded.decoded;
-        KxLoggerLite::writeWarning(tag, QStringLiteral("%1 is not %2 bytes of base64, default used").arg(key).arg(size));
+        KxLoggerLite::writeWarning(
+            tag, QStringLiteral("%1 is not %2 bytes of base64, default used").arg(key).arg(size));
     }
     return QByteArray::fromBase64(defaultValue);
 }
@@ -183,8 +184,8 @@ IKPivraNetWork* netWork()
     return *slot ? reinterpret_cast<IKPivraNetWork* (*)()>(*slot)() : nullptr;
 }
 
-void onAppInfoFetched(const Context& ctx, const QByteArray& body, const Continuation& resolve,
-    const Continuation& reject)
+void onAppInfoFetched(
+    const Context& ctx, const QByteArray& body, const Continuation& resolve, const Continuation& reject)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const QVariantMap answer = doc.object().toVariantMap();
@@ -206,10 +207,12 @@ void onAppInfoFetched(const Context& ctx, const QByteArray& body, const Continua
     resolve();
 }
 
-void onFetchAppInfoFailed(const Context& ctx, const kpivraresnetwork::DownloadFailInfo& info, const Continuation& reject)
+void onFetchAppInfoFailed(
+    const Context& ctx, const kpivraresnetwork::DownloadFailInfo& info, const Continuation& reject)
 {
     KxLoggerLite::writeError(ctx->moduleName,
-        QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid fetchAppInfo error, url:%1, httpCode:%2, error:%3.")
+        QStringLiteral(
+            "KPivraPageHostHelper::checkPageHostSignValid fetchAppInfo error, url:%1, httpCode:%2, error:%3.")
             .arg(ctx->requestUrl.toString())
             .arg(info.httpStatusCode)
             .arg(info.errorCode));
@@ -246,7 +249,8 @@ void fetchAppInfo(const Context& ctx, const Continuation& resolve, const Continu
         kRequestTimeoutMs, 0, 1);
 }
 
-void onSignDownloaded(const Context& ctx, const kpivraresnetwork::DownloadSuccessInfo& info, const Continuation& resolve)
+void onSignDownloaded(
+    const Context& ctx, const kpivraresnetwork::DownloadSuccessInfo& info, const Continuation& resolve)
 {
     const QString abstract = ctx->appInfo.value(QStringLiteral("abstract")).toString();
     const QString text = QString::fromUtf8(info.values.value(QStringLiteral("fileByteArray")).toByteArray());
@@ -269,7 +273,8 @@ void onSignDownloadFailed(const Context& ctx, const QString& signUrl, const kpiv
     const Continuation& resolve)
 {
     KxLoggerLite::writeError(ctx->moduleName,
-        QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid download sign error, url:%1, httpCode:%2, error:%3.")
+        QStringLiteral(
+            "KPivraPageHostHelper::checkPageHostSignValid download sign error, url:%1, httpCode:%2, error:%3.")
             .arg(signUrl)
             .arg(info.httpStatusCode)
             .arg(info.errorCode));
@@ -332,8 +337,8 @@ void KPivraPageHostHelper::checkPageHostSignValid(
     const QString tag = moduleName();
     // Before the partner test: an answer of Valid must always name the app it is valid for.
     if (appid.isEmpty() || url.isEmpty()) {
-        KxLoggerLite::writeError(
-            tag, QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
+        KxLoggerLite::writeError(tag,
+            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
         callback(EmptyArgument);
         return;
     }
@@ -356,8 +361,9 @@ void KPivraPageHostHelper::checkPageHostSignValid(
         return;
     }
     if (isCacheHit(appid, host, tag)) {
-        KxLoggerLite::writeInfo(
-            tag, QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid cache hit, appid:%1, url:%2.").arg(appid, url));
+        KxLoggerLite::writeInfo(tag,
+            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid cache hit, appid:%1, url:%2.")
+                .arg(appid, url));
         callback(Valid);
         return;
     }

@@ -9,11 +9,11 @@
 namespace KPivraPageHostHelper {
 
 enum Error {
-    Valid = 0,              // partner host, remembered host or signature match
-    EmptyArgument = 1,      // app id or URL empty
-    SignMismatch = 2,       // the signature file's text differs from the registered signature
+    Valid = 0, // partner host, remembered host or signature match
+    EmptyArgument = 1, // app id or URL empty
+    SignMismatch = 2, // the signature file's text differs from the registered signature
     SignDownloadFailed = 3, // the signature file could not be fetched, or not over a trusted scheme
-    AppInfoFailed = 4,      // the app's registration could not be fetched, was refused or is unusable
+    AppInfoFailed = 4, // the app's registration could not be fetched, was refused or is unusable
 };
 
 // Answers callback exactly once: before returning for an empty argument, a partner host or a

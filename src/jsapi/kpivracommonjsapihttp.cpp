@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -74,8 +75,13 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(body.constData(), body.constData() + body.size(), &value, &errors))
+    try {
+        if (!reader->parse(body.constData(), body.constData() + body.size(), &value, &errors))
+            return false;
+    } catch (const std::exception&) {
+        // The reader throws on nesting past its stack limit; such a body is no JSON for the page.
         return false;
+    }
     if (!(value.isObject() || value.isArray()) || value.empty())
         return false;
     out = value;

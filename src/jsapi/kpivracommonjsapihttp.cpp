@@ -65,6 +65,20 @@ bool isSafeHeaderText(const QByteArray& text)
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
 }
 
+// The page's cookies without those whose name or value would break the Cookie header's line.
+QVariantMap safeCookies(const QVariantMap& cookies)
+{
+    QVariantMap safe;
+    for (auto it = cookies.cbegin(); it != cookies.cend(); ++it) {
+        if (!isSafeHeaderText(it.key().toUtf8()) || !isSafeHeaderText(it.value().toString().toUtf8())) {
+            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page cookie refused: line break in it"));
+            continue;
+        }
+        safe.insert(it.key(), it.value());
+    }
+    return safe;
+}
+
 // The body as a JSON object or array when it is a non-empty one.
 bool parseJsonBody(const QByteArray& body, Json::Value& out)
 {
@@ -216,7 +230,7 @@ QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetwo
 {
     const QString urlText = args.value(QStringLiteral("url")).toString();
     const bool eraseHisCookie = args.value(QStringLiteral("eraseHisCookie"), false).toBool();
-    const QVariantMap cookies = args.value(QStringLiteral("cookie")).toMap();
+    const QVariantMap cookies = safeCookies(args.value(QStringLiteral("cookie")).toMap());
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     const QUrl url = pageUrl(urlText, args.value(QStringLiteral("bEncode"), true).toBool());
 

@@ -116,7 +116,7 @@ TEST_F(JsApiHttpTest, GetCarriesThePageHeadersAndCookiesAndTheDecoration)
 {
     QJsonObject args = echoArgs(QStringLiteral("onAnswer"));
     args.insert("header", QJsonObject { { "X-Page", "one" }, { "X-Split", "a\r\nX-Injected: 1" } });
-    args.insert("cookie", QJsonObject { { "sid", "abc" } });
+    args.insert("cookie", QJsonObject { { "sid", "abc" }, { "split", "v\r\nX-Cookie-Injected: 1" } });
     call(QStringLiteral("httpGet"), args);
 
     const QJsonObject result = answerOf(QStringLiteral("onAnswer"));
@@ -133,6 +133,8 @@ TEST_F(JsApiHttpTest, GetCarriesThePageHeadersAndCookiesAndTheDecoration)
     EXPECT_FALSE(headers.contains("x-split"));
     EXPECT_FALSE(headers.contains("x-injected"));
     EXPECT_EQ(echo.value("cookies").toObject().value("sid").toString(), "abc");
+    EXPECT_FALSE(echo.value("cookies").toObject().contains("split"));
+    EXPECT_FALSE(headers.contains("x-cookie-injected"));
 
     QStringList calls;
     for (const control::LogLine& line : control::findLogLines(QStringLiteral("StubRequestDecorator")))

@@ -15,6 +15,7 @@
 #include "services/kpivracommonhttpaccess.h"
 #include "services/kpivrahttpsettings.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookieJar>
@@ -57,6 +58,42 @@ int pageTimeout(const QVariantMap& args)
     if (!ok || !(value >= 1))
         return 0;
     return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+// The manager also reads "file:" and "qrc:" URLs; a page must not read local files through it.
+bool isWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The network-error answer of a request that was not sent, in the shape of any failed exchange.
+QString refusedUrlAnswer()
+{
+    const std::string now = QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString();
+    Json::Value inner(Json::objectValue);
+    inner["data"] = "";
+    inner["error_code"] = qlolite::KxCommonJsApi::errorCodeString(CodeNetworkError).toStdString();
+    inner["network_error_code"] = static_cast<int>(QNetworkReply::ProtocolUnknownError);
+    inner["network_start_time"] = now;
+    inner["network_end_time"] = now;
+    Json::Value answer(Json::objectValue);
+    answer["result"] = inner;
+    return JsonHelper::jsonValueToString(answer);
+}
+
+// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
+bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args)
+{
+    const QUrl url
+        = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    if (isWebUrl(url))
+        return false;
+    KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page request refused: not an http(s) URL"));
+    const QString callback = args.value(QStringLiteral("callback")).toString();
+    if (!callback.isEmpty())
+        api.callbackToJS(callback, refusedUrlAnswer(), true);
+    return true;
 }
 
 // A line break or zero byte would end the header early and let the page write its own lines.
@@ -115,8 +152,10 @@ void KPivraCommonJsApi::httpGet(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
-    httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
+        httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
+    }
 }
 
 void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
@@ -124,8 +163,10 @@ void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
-    httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
+        httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
+    }
 }
 
 void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
@@ -133,8 +174,10 @@ void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
-    httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
+        httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
+    }
 }
 
 void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)

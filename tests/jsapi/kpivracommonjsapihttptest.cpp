@@ -16,7 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using pivratest::waitFor;
@@ -238,6 +240,33 @@ TEST_F(JsApiHttpTest, WithoutCallbackTheRequestGoesOutUnanswered)
     settle(300);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/http/echo")).size(), 1);
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+TEST_F(JsApiHttpTest, OnlyWebUrlsAreFetched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("local secret");
+    secret.close();
+    const QString fileUrl = QUrl::fromLocalFile(secret.fileName()).toString();
+    const QList<std::pair<QString, QJsonObject>> calls = {
+        { QStringLiteral("httpGet"), QJsonObject { { "url", fileUrl }, { "callback", "onGet" }, { "type", "text" } } },
+        { QStringLiteral("httpPost"), QJsonObject { { "url", fileUrl }, { "callback", "onPost" } } },
+        { QStringLiteral("httpDelete"),
+            QJsonObject { { "url", "qrc:///x" }, { "callback", "onDelete" }, { "bEncode", false } } },
+    };
+    for (const auto& c : calls) {
+        call(c.first, c.second);
+        const QList<KxPageMessage> answers = callbacksTo(c.second.value("callback").toString());
+        ASSERT_EQ(answers.size(), 1) << c.first.toStdString();
+        EXPECT_FALSE(answers[0].payload.contains(QStringLiteral("local secret")));
+        const QJsonObject result = parse(answers[0].payload).value("result").toObject();
+        EXPECT_EQ(result.value("error_code").toString(), "7") << c.first.toStdString();
+        EXPECT_EQ(result.value("network_error_code").toInt(), QNetworkReply::ProtocolUnknownError);
+        EXPECT_EQ(result.value("data").toString(), "");
+    }
 }
 
 TEST_F(JsApiHttpTest, EraseHisCookieReplacesTheJarCookiesOfTheUrl)

@@ -15,6 +15,7 @@
 #include "services/kpivracommonhttpaccess.h"
 #include "services/kpivrahttpsettings.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookieJar>
@@ -24,6 +25,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -58,10 +60,60 @@ int pageTimeout(const QVariantMap& args)
     return value >= INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+// The manager also reads "file:" and "qrc:" URLs; a page must not read local files through it.
+bool isWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The network-error answer of a request that was not sent, in the shape of any failed exchange.
+QString refusedUrlAnswer()
+{
+    const std::string now = QString::number(QDateTime::currentMSecsSinceEpoch()).toStdString();
+    Json::Value inner(Json::objectValue);
+    inner["data"] = "";
+    inner["error_code"] = qlolite::KxCommonJsApi::errorCodeString(CodeNetworkError).toStdString();
+    inner["network_error_code"] = static_cast<int>(QNetworkReply::ProtocolUnknownError);
+    inner["network_start_time"] = now;
+    inner["network_end_time"] = now;
+    Json::Value answer(Json::objectValue);
+    answer["result"] = inner;
+    return JsonHelper::jsonValueToString(answer);
+}
+
+// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
+bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args)
+{
+    const QUrl url
+        = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    if (isWebUrl(url))
+        return false;
+    KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page request refused: not an http(s) URL"));
+    const QString callback = args.value(QStringLiteral("callback")).toString();
+    if (!callback.isEmpty())
+        api.callbackToJS(callback, refusedUrlAnswer(), true);
+    return true;
+}
+
 // A line break or zero byte would end the header early and let the page write its own lines.
 bool isSafeHeaderText(const QByteArray& text)
 {
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+// The page's cookies without those whose name or value would break the Cookie header's line.
+QVariantMap safeCookies(const QVariantMap& cookies)
+{
+    QVariantMap safe;
+    for (auto it = cookies.cbegin(); it != cookies.cend(); ++it) {
+        if (!isSafeHeaderText(it.key().toUtf8()) || !isSafeHeaderText(it.value().toString().toUtf8())) {
+            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page cookie refused: line break in it"));
+            continue;
+        }
+        safe.insert(it.key(), it.value());
+    }
+    return safe;
 }
 
 // The body as a JSON object or array when it is a non-empty one.
@@ -74,8 +126,13 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(body.constData(), body.constData() + body.size(), &value, &errors))
+    try {
+        if (!reader->parse(body.constData(), body.constData() + body.size(), &value, &errors))
+            return false;
+    } catch (const std::exception&) {
+        // The reader throws on nesting past its stack limit; such a body is no JSON for the page.
         return false;
+    }
     if (!(value.isObject() || value.isArray()) || value.empty())
         return false;
     out = value;
@@ -95,8 +152,10 @@ void KPivraCommonJsApi::httpGet(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
-    httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
+        httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
+    }
 }
 
 void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
@@ -104,8 +163,10 @@ void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
-    httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
+        httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
+    }
 }
 
 void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
@@ -113,8 +174,10 @@ void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
-    httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
+    if (!refuseNonWebUrl(*this, args)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
+        httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
+    }
 }
 
 void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
@@ -210,7 +273,7 @@ QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetwo
 {
     const QString urlText = args.value(QStringLiteral("url")).toString();
     const bool eraseHisCookie = args.value(QStringLiteral("eraseHisCookie"), false).toBool();
-    const QVariantMap cookies = args.value(QStringLiteral("cookie")).toMap();
+    const QVariantMap cookies = safeCookies(args.value(QStringLiteral("cookie")).toMap());
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     const QUrl url = pageUrl(urlText, args.value(QStringLiteral("bEncode"), true).toBool());
 

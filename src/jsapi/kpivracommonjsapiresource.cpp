@@ -43,16 +43,13 @@ QString singleTaskId(const QString& resType, const QString& id)
     return type + QLatin1Char(':') + id;
 }
 
+// One multi-argument arg(): a chained one would read "%2F" in a URL as a marker of its own.
 QString failInfoText(const DownloadFailInfo& info)
 {
     return QStringLiteral("errorCode: %1, httpStatusCode: %2, description: %3, url : %4, bMd5Err %5, bUnzipErr %6, "
                           "errorMsg: %7, content: %8")
-        .arg(info.errorCode)
-        .arg(info.httpStatusCode)
-        .arg(info.description, info.url)
-        .arg(info.bMd5Err)
-        .arg(info.bUnzipErr)
-        .arg(info.errorMsg, info.content);
+        .arg(QString::number(info.errorCode), QString::number(info.httpStatusCode), info.description, info.url,
+            QString::number(info.bMd5Err), QString::number(info.bUnzipErr), info.errorMsg, info.content);
 }
 
 // {"callstatus": "ok", "result": result} as the batch events carry it.

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <exception>
+
 namespace {
 
 const int kAesKeyLength = 32;
@@ -81,14 +83,21 @@ QNetworkReply* KHttpAccessEncryptApiContent::Post(QNetworkAccessManager* manager
 const QByteArray* KHttpAccessEncryptApiContent::Parse(const QByteArray& answer)
 {
     const QByteArray text = upToFirstZero(answer);
-    Json::Reader reader;
-    json = Json::Value();
-    if (!reader.parse(text.constData(), text.constData() + text.size(), json, true) || !json.isObject())
+    QString cipherText;
+    try {
+        Json::Reader reader;
+        json = Json::Value();
+        if (!reader.parse(text.constData(), text.constData() + text.size(), json, true) || !json.isObject())
+            return nullptr;
+        const Json::Value data = json.get("data", Json::Value());
+        if (data.isObject() || data.isArray())
+            return nullptr;
+        cipherText = QString::fromUtf8(data.asString().c_str());
+    } catch (const std::exception&) {
+        // The reader throws on nesting past its stack limit.
+        json = Json::Value();
         return nullptr;
-    const Json::Value data = json.get("data", Json::Value());
-    if (data.isObject() || data.isArray())
-        return nullptr;
-    const QString cipherText = QString::fromUtf8(data.asString().c_str());
+    }
     QByteArray decrypted;
     if (!KAesEncrypt::aesDecryptCBCMode(aesKey, iv, cipherText, decrypted))
         return nullptr;

@@ -47,12 +47,10 @@ FetchraTask* startQuery(const QString& url)
     return task;
 }
 
+// Through the variant, so numeric items keep their text instead of becoming empty.
 QStringList variantToStringList(const QJsonValue& value)
 {
-    QStringList list;
-    for (const QJsonValue& item : value.toArray())
-        list.append(item.toString());
-    return list;
+    return value.toVariant().toStringList();
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using pivratest::waitFor;
@@ -116,7 +118,7 @@ TEST_F(JsApiHttpTest, GetCarriesThePageHeadersAndCookiesAndTheDecoration)
 {
     QJsonObject args = echoArgs(QStringLiteral("onAnswer"));
     args.insert("header", QJsonObject { { "X-Page", "one" }, { "X-Split", "a\r\nX-Injected: 1" } });
-    args.insert("cookie", QJsonObject { { "sid", "abc" } });
+    args.insert("cookie", QJsonObject { { "sid", "abc" }, { "split", "v\r\nX-Cookie-Injected: 1" } });
     call(QStringLiteral("httpGet"), args);
 
     const QJsonObject result = answerOf(QStringLiteral("onAnswer"));
@@ -133,6 +135,8 @@ TEST_F(JsApiHttpTest, GetCarriesThePageHeadersAndCookiesAndTheDecoration)
     EXPECT_FALSE(headers.contains("x-split"));
     EXPECT_FALSE(headers.contains("x-injected"));
     EXPECT_EQ(echo.value("cookies").toObject().value("sid").toString(), "abc");
+    EXPECT_FALSE(echo.value("cookies").toObject().contains("split"));
+    EXPECT_FALSE(headers.contains("x-cookie-injected"));
 
     QStringList calls;
     for (const control::LogLine& line : control::findLogLines(QStringLiteral("StubRequestDecorator")))
@@ -197,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(JsApi, AnswerCodeTest,
         CodeCase { "TrailingTextIsText", QStringLiteral("/http/delay?body=%7B%22k%22%3A1%7Dx"), 0, "1", 0,
             QJsonValue("{\"k\":1}x") },
         CodeCase { "PlainText", QStringLiteral("/http/delay?body=plain"), 0, "1", 0, QJsonValue("plain") },
+        CodeCase { "TooDeepIsText", QStringLiteral("/http/delay?body=") + QString("%5B").repeated(300), 0, "1", 0,
+            QJsonValue(QString(300, QLatin1Char('['))) },
         CodeCase { "ErrorStatus", QStringLiteral("/http/status?code=500"), 0, "7", 401, QJsonValue("error page 500") },
         CodeCase { "Timeout", QStringLiteral("/http/delay?ms=1200"), 100, "8", 4, QJsonValue("") },
         CodeCase { "NoTimeoutGivenWaitsForTheAnswer", QStringLiteral("/http/delay?ms=300&body=%5B3%5D"), 0, "0", 0,
@@ -234,6 +240,33 @@ TEST_F(JsApiHttpTest, WithoutCallbackTheRequestGoesOutUnanswered)
     settle(300);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/http/echo")).size(), 1);
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+TEST_F(JsApiHttpTest, OnlyWebUrlsAreFetched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("local secret");
+    secret.close();
+    const QString fileUrl = QUrl::fromLocalFile(secret.fileName()).toString();
+    const QList<std::pair<QString, QJsonObject>> calls = {
+        { QStringLiteral("httpGet"), QJsonObject { { "url", fileUrl }, { "callback", "onGet" }, { "type", "text" } } },
+        { QStringLiteral("httpPost"), QJsonObject { { "url", fileUrl }, { "callback", "onPost" } } },
+        { QStringLiteral("httpDelete"),
+            QJsonObject { { "url", "qrc:///x" }, { "callback", "onDelete" }, { "bEncode", false } } },
+    };
+    for (const auto& c : calls) {
+        call(c.first, c.second);
+        const QList<KxPageMessage> answers = callbacksTo(c.second.value("callback").toString());
+        ASSERT_EQ(answers.size(), 1) << c.first.toStdString();
+        EXPECT_FALSE(answers[0].payload.contains(QStringLiteral("local secret")));
+        const QJsonObject result = parse(answers[0].payload).value("result").toObject();
+        EXPECT_EQ(result.value("error_code").toString(), "7") << c.first.toStdString();
+        EXPECT_EQ(result.value("network_error_code").toInt(), QNetworkReply::ProtocolUnknownError);
+        EXPECT_EQ(result.value("data").toString(), "");
+    }
 }
 
 TEST_F(JsApiHttpTest, EraseHisCookieReplacesTheJarCookiesOfTheUrl)

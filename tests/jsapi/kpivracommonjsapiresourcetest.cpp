@@ -285,12 +285,12 @@ TEST_F(ResourceApiTest, SingleTaskErrorAndDownloadThatCannotBeApplied)
     kpivraresnetwork::DownloadFailInfo info;
     info.errorCode = 7;
     info.description = QStringLiteral("connection reset");
-    info.url = QStringLiteral("http://127.0.0.1/f1.zip");
+    info.url = QStringLiteral("http://127.0.0.1/f%201.zip?p=%2F");
     control::emitBatchDownloadError(failing, info);
     ASSERT_EQ(events("onDownloadError").size(), 1);
     EXPECT_EQ(events("onDownloadError")[0],
         object({ { "resType", "font" }, { "id", "f1" }, { "errorCode", 7 },
-            { "description", "connection reset url: http://127.0.0.1/f1.zip" } }));
+            { "description", "connection reset url: http://127.0.0.1/f%201.zip?p=%2F" } }));
 
     const QList<control::LogLine> lines = control::findLogLines(QStringLiteral("kpivrajsapilite"));
     ASSERT_EQ(lines.size(), 1);
@@ -298,7 +298,7 @@ TEST_F(ResourceApiTest, SingleTaskErrorAndDownloadThatCannotBeApplied)
     EXPECT_EQ(lines[0].text,
         "resId " + failing
             + ", errorInfo errorCode: 7, httpStatusCode: 0, description: connection reset, url : "
-              "http://127.0.0.1/f1.zip, bMd5Err 0, bUnzipErr 0, errorMsg: , content: ");
+              "http://127.0.0.1/f%201.zip?p=%2F, bMd5Err 0, bUnzipErr 0, errorMsg: , content: ");
 
     // Success reported, but the handler still cannot apply it: the page learns of a failure.
     control::emitBatchDownloadSuccess(unusable);

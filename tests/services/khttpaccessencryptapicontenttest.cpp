@@ -103,7 +103,8 @@ TEST_F(EncryptApiContentTest, UnreadableAnswersGiveNull)
     ASSERT_FALSE(post(content, "x").isEmpty());
     for (const QByteArray& answer : { QByteArray("{\"data\":\"\"}"), QByteArray("{}"),
              QByteArray("{\"data\":{\"x\":1}}"), QByteArray("{\"data\":[1]}"), QByteArray("[1]"),
-             QByteArray("not json"), QByteArray("{\"data\":\"not base64 !\"}"), QByteArray("{\"data\":12}") })
+             QByteArray("not json"), QByteArray("{\"data\":\"not base64 !\"}"), QByteArray("{\"data\":12}"),
+             "{\"data\":" + QByteArray(5000, '[') })
         EXPECT_EQ(content.Parse(answer), nullptr) << answer.toStdString();
 }
 

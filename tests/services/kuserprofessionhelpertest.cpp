@@ -94,6 +94,22 @@ TEST_F(ProfessionTest, FirstUseQueriesThenAnswersFromTheStoredProfession)
     EXPECT_EQ(professionQueries(), 1);
 }
 
+TEST_F(ProfessionTest, NumericGroupsAndMatchesAreKeptAsText)
+{
+    server.setResponse(QStringLiteral("GET"), kProfessionPath,
+                       json("{\"result\":\"ok\",\"data\":{\"group\":[101,\"b\"],\"tag\":\"t\"}}"));
+    server.setResponse(QStringLiteral("GET"), kGroupPath, json("{\"result\":\"ok\",\"data\":[7]}"));
+    KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
+    helper->getUserProfession();
+    ASSERT_TRUE(pivratest::waitFor([&] { return storedTimestamp() == kNow; }));
+    EXPECT_EQ(helper->getUserProfession(), "t_101;b");
+    QStringList result;
+    helper->isUserProfessionGroupMatch({QStringLiteral("g")}, nullptr);
+    ASSERT_TRUE(pivratest::waitFor([&] { return groupQueries() == 1; }));
+    pivratest::waitFor([&] { return helper->isUserProfessionGroupMatch({QStringLiteral("g")}, &result); }, 2000);
+    EXPECT_EQ(result, QStringList {QStringLiteral("7")});
+}
+
 TEST_F(ProfessionTest, ProfessionQueryUrlIsExact)
 {
     KUserProfessionHelper::Instance()->getUserProfession();

@@ -9,12 +9,12 @@ namespace {
 
 const char kGroup[] = "kpivracommon";
 
-// Our own deployment key pair; the store server holds the private half.
+// The public half of the store server's key pair; deployments set "encryptPublicKey" to their own.
 const char kDefaultPublicKey[]
-    = "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAn0q7ubACE2RbSpQOY96a1tT2g6oZuYYsSqDKEy3Z81sSWvnh48cvIVTD+"
-      "xfSgswguPTc1AcgutSJ9IP2N1WUqA5J+0eWDOmdYqoR0QNZqk4k/Ete6FjKZDwOLEFEKYfN1KsCFhEt4sLh4qw27rcsde7IHN74WufbG/"
-      "xKN+aZ+yMjiY6smEvwPYNp+CSlmUEe+zfW0F2TpE5t2Khk4Vu08/4JC2sjD8EkOUYN7ZawWb/oMiuZAaegktnttbiPO3JjkNJPQIDs/"
-      "kI4Clg7zI7vhSiLPmRrOqCGtj/peWNVpSnHQIwGqQoSPqsPl4g44bGUYL88fIoSxiE2jX2v9bVfPwIDAQAB";
+    = "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAsLT9Tt0BtQGYcRjyWFP5Y+dHjhrMw1WgDWeIJykSOCLGbq4e7lldlNnm7a/g"
+      "J9CNbeEorL4BQLshe14XcWOvkUobP0k3uHyYJcoSoPWSCPsP2C1MH839zfVVUw/WFxApPCIl8jgjlUrDM9BUWARFEZaLn/iC3oZS5YPa"
+      "9qn/R/PPM7Ee0Z0OUA8+CovH1va0ufjNBs9yjX9nJNFg8YLtYrFpqIyskNNA5/wKnVJEKgw1EGf7SrqMFKAAulLs4kfR3GSMwxLJn1fX"
+      "YY6zw4d9yj0CxP7i4XL/LmBDWpIBP9tKfEj6GYMwopxUDXFtuCzOn67QtTupRx62RebEkuGGSQIDAQAB";
 const char kDefaultEncryptApiIv[] = "QH+jIUidRn4v8T3iQ1os1g==";
 const char kDefaultRsaAesEncryptIv[] = "m+Yj8mFDZ7FjQCqCuI68+w==";
 

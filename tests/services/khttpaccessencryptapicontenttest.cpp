@@ -33,6 +33,14 @@ protected:
         const QByteArray pem = fixture(QStringLiteral("encryptapi_private.pem"));
         ASSERT_FALSE(pem.isEmpty());
         storestub::setEncryptApiKeys(pem, KPivraHttpSettings::encryptApiIv());
+        // The library encrypts for the key pair whose private half the stand-in server holds.
+        QFile publicKey(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_public.txt"));
+        ASSERT_TRUE(publicKey.open(QIODevice::ReadOnly));
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.setValue(QStringLiteral("encryptPublicKey"), QString::fromLatin1(publicKey.readAll()).trimmed());
+        settings.endGroup();
+        settings.sync();
         ASSERT_TRUE(server.start());
     }
 

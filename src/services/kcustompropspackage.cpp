@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace kpivra {
 namespace KCustomPropsHelper {
@@ -318,11 +319,13 @@ QByteArray buildCustomPropsXml(const QByteArray& custom, const QHash<QString, QS
 
     QHash<QString, QString> pending = xmlSafeProps(props);
     QSet<QString> replaced;
+    QSet<qint64> usedPids;
     qint64 maxPid = 2;
     for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString name = child.attribute(QStringLiteral("name"));
         const qint64 pid = child.attribute(QStringLiteral("pid")).toLongLong();
         maxPid = std::max(maxPid, pid);
+        usedPids.insert(pid);
         // A name listed twice keeps only its replaced first entry.
         if (replaced.contains(name))
             continue;
@@ -335,8 +338,18 @@ QByteArray buildCustomPropsXml(const QByteArray& custom, const QHash<QString, QS
             rebuilt.appendChild(child.cloneNode(true));
         }
     }
+    // Past the largest pid there may be no room left: the lowest free one is taken then.
+    qint64 freePid = 2;
+    const auto nextPid = [&]() {
+        if (maxPid < std::numeric_limits<qint64>::max())
+            return ++maxPid;
+        while (usedPids.contains(freePid))
+            ++freePid;
+        usedPids.insert(freePid);
+        return freePid;
+    };
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-        rebuilt.appendChild(createCustomProperty(document, it.key(), it.value(), ++maxPid));
+        rebuilt.appendChild(createCustomProperty(document, it.key(), it.value(), nextPid()));
     document.replaceChild(rebuilt, root);
     return document.toByteArray(1);
 }

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -216,6 +217,20 @@ TEST_F(CustomPropsTest, EscapesSpecialCharactersAndDropsThoseXmlCannotHold)
     const QList<CustomProperty> props = packagetest::readCustomProps(answer.output);
     ASSERT_EQ(props.size(), 2);
     EXPECT_EQ(describe(props), "a<&\"b(2)=1<2 & \"3\", new<&\"(3)=xyz");
+}
+
+TEST_F(CustomPropsTest, TheLargestPidStillLeavesRoomForNewProperties)
+{
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const QString source
+        = writeSource(packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "a" }, { "B", largest, "b" } }));
+
+    const Answer answer = run(source, { { "C", "c" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, { kCustom }), QStringList());
+    EXPECT_EQ(
+        describe(packagetest::readCustomProps(answer.output)), QStringLiteral("A(2)=a, B(%1)=b, C(3)=c").arg(largest));
 }
 
 struct ErrorCase {

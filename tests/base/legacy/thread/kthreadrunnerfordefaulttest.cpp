@@ -109,17 +109,17 @@ TEST_F(DefaultRunnerTest, DestructionFlushesPendingDelayedTasksOnceInIdOrder)
 TEST_F(DefaultRunnerTest, ADelayedTaskTheFlushRanDoesNotRunAgain)
 {
     std::atomic<int> runs { 0 };
-    auto release = blockWorker();
-    runner->postDelayTask([&runs](const volatile bool&) { ++runs; }, 30, kHere);
-    // The timer comes due while the worker is busy; the flush is queued behind the blocker too.
-    QThread* releaser = QThread::create([release]() {
-        QThread::msleep(150);
-        release->release();
-    });
-    releaser->start();
+    runner->postDelayTask(
+        [&runs](const volatile bool&) {
+            if (++runs > 1)
+                return;
+            // Run by the flush: its own timer comes due meanwhile and fires right here on the worker,
+            // while the runner still exists.
+            QThread::msleep(150);
+            QCoreApplication::processEvents();
+        },
+        30, kHere);
     runner.reset();
-    releaser->wait();
-    delete releaser;
     EXPECT_EQ(runs, 1);
 }
 

@@ -336,9 +336,10 @@ TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
 TEST_F(CustomPropsTest, TimerDoesNotAnswerAgainAfterTheWorker)
 {
     const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
-    const auto answer = start(source, { { "k", "v" } }, QStringLiteral("custom"), 1000);
-    ASSERT_TRUE(pivratest::waitFor([&answer] { return answer->count() > 0; }, 1000));
-    settle(1500);
+    // A limit far beyond the worker's time on a loaded machine; the wait then outlasts the limit.
+    const auto answer = start(source, { { "k", "v" } }, QStringLiteral("custom"), 3000);
+    ASSERT_TRUE(pivratest::waitFor([&answer] { return answer->count() > 0; }, 3000));
+    settle(3500);
     EXPECT_EQ(answer->successes, 1);
     EXPECT_EQ(answer->errors, 0);
     EXPECT_EQ(events().size(), 1);

@@ -1,4 +1,4 @@
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "services/khttpaccesssseventsaccess.h"
 #include "services/kpivracommonhttpaccess.h"
@@ -147,16 +147,7 @@ void BM_PlainLineSplit(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLineSplit)->Unit(benchmark::kMillisecond);
 
-class BenchApi : public KPivraCommonJsApi {
-public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
-};
+using BenchApi = pivratest::StubJsApi;
 
 storestub::StoreStubServer* g_server = nullptr;
 

@@ -8,7 +8,7 @@
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "coreapp/kuserinfonotifier.h"
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "support/testenvironment.h"
@@ -21,18 +21,7 @@
 
 namespace {
 
-class AccountApi : public KPivraCommonJsApi
-{
-    Q_OBJECT
-public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override {}
-    void getSkinColorConfig(KxWebViewJSContext&) override {}
-    void getSkinHintConfig(KxWebViewJSContext&) override {}
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override {}
-    void checkFontsExist(KxWebViewJSContext&) override {}
-};
+using AccountApi = pivratest::StubJsApi;
 
 QJsonObject parse(const QString& text)
 {
@@ -226,4 +215,3 @@ TEST_F(VipTest, NothingIsReportedWhenLoggedOut)
 
 }  // namespace
 
-#include "kpivracommonjsapiaccounttest.moc"

@@ -1,6 +1,6 @@
 #include "control/eventstreamcontrol.h"
 #include "control/recorder.h"
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "services/kpivrahttpsettings.h"
@@ -25,16 +25,7 @@ using pivratest::waitFor;
 
 namespace {
 
-class TestApi : public KPivraCommonJsApi {
-public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
-};
+using TestApi = pivratest::StubJsApi;
 
 QJsonObject parse(const QString& text)
 {

@@ -1,7 +1,7 @@
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
 #include "coreapp/kdomainmgr.h"
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
@@ -25,16 +25,10 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // The page calls pageReady once its script runs; the consumer then shows the page.
-class EngineApi : public KPivraCommonJsApi {
+class EngineApi : public pivratest::StubJsApi {
     Q_OBJECT
 public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
+    using pivratest::StubJsApi::StubJsApi;
 
 public slots:
     void pageReady(KxWebViewJSContext&) { emit pageScriptReady(); }

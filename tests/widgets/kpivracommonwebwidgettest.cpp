@@ -5,7 +5,7 @@
 #include "control/userinfocontrol.h"
 #include "control/webviewcontrol.h"
 #include "coreapp/kdomainmgr.h"
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kcefcacheloadingwidget.h"
 #include "qlolite/kpluginmanager.h"
@@ -33,17 +33,7 @@ namespace {
 
 const QString kMainUrl = QStringLiteral("http://127.0.0.1:9/store/index.html");
 
-class TestApi : public KPivraCommonJsApi {
-    Q_OBJECT
-public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
-};
+using TestApi = pivratest::StubJsApi;
 
 class TestWidget : public KPivraWebWidgetLite {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "services/kcustompropshelper.h"
 #include "support/testenvironment.h"
 
+#include "benchratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -130,20 +132,6 @@ BENCHMARK(BM_RewriteCustomProps)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Keeps the medians to print the ratio after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    QMap<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,13 +148,10 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    pivrabench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double copy = reporter.medians.value("BM_PlainCopy");
-    const double rewrite = reporter.medians.value("BM_RewriteCustomProps");
-    if (copy > 0 && rewrite > 0)
-        std::printf("ratio rewrite / plain copy (medians): %.2f\n", rewrite / copy);
+    reporter.printRatio("BM_RewriteCustomProps", "BM_PlainCopy");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
 
+#include "benchratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QNetworkAccessManager>
@@ -178,18 +180,6 @@ void BM_RawManagerGet(benchmark::State& state)
 }
 BENCHMARK(BM_RawManagerGet)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration to print the ratios against the anchors.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -204,17 +194,11 @@ int main(int argc, char** argv)
     g_server = &server;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    pivrabench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* measured, const char* anchor) {
-        const auto m = reporter.times.find(measured);
-        const auto a = reporter.times.find(anchor);
-        if (m != reporter.times.end() && a != reporter.times.end() && a->second > 0)
-            std::printf("%s / %s: %.2f\n", measured, anchor, m->second / a->second);
-    };
-    ratio("BM_ExchangeInflate", "BM_ZlibUncompress");
-    ratio("BM_EventLineCollection", "BM_PlainLineSplit");
-    ratio("BM_PageHttpGet", "BM_RawManagerGet");
+    reporter.printRatio("BM_ExchangeInflate", "BM_ZlibUncompress");
+    reporter.printRatio("BM_EventLineCollection", "BM_PlainLineSplit");
+    reporter.printRatio("BM_PageHttpGet", "BM_RawManagerGet");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "base/legacy/thread/kthreadrunnerregistry.h"
 
+#include "benchratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -53,32 +55,15 @@ void BM_ThreadPoolWithQueuedReply(benchmark::State& state)
 }
 BENCHMARK(BM_ThreadPoolWithQueuedReply)->UseRealTime();
 
-// Keeps each benchmark's time per iteration for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    pivrabench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto post = reporter.times.find("BM_PostWithReply");
-    const auto anchor = reporter.times.find("BM_ThreadPoolWithQueuedReply");
-    if (post != reporter.times.end() && anchor != reporter.times.end() && anchor->second > 0)
-        std::printf("ratio post-with-reply / threadpool-with-queued-reply: %.2f\n", post->second / anchor->second);
+    reporter.printRatio("BM_PostWithReply", "BM_ThreadPoolWithQueuedReply");
     KThreadRunnerRegistry::releaseAll();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 #include "support/testenvironment.h"
 
+#include "benchratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -101,20 +103,6 @@ PIVRA_HASH_BENCH(BM_QtMd5);
 PIVRA_HASH_BENCH(BM_QtSha1);
 PIVRA_HASH_BENCH(BM_QtSha256);
 
-// Keeps the medians to print the ratios after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    QMap<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,17 +127,16 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    pivrabench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     QFile::remove(g_path);
 
-    const auto& m = reporter.medians;
-    const double ours = m.value("BM_GetFileMd5AndSha1");
-    const double sslSlowest
-        = std::max({ m.value("BM_OpenSslMd5"), m.value("BM_OpenSslSha1"), m.value("BM_OpenSslSha256") });
-    const double sslSum = m.value("BM_OpenSslMd5") + m.value("BM_OpenSslSha1") + m.value("BM_OpenSslSha256");
-    const double qtSlowest = std::max({ m.value("BM_QtMd5"), m.value("BM_QtSha1"), m.value("BM_QtSha256") });
+    const auto& m = reporter;
+    const double ours = m.time("BM_GetFileMd5AndSha1");
+    const double sslSlowest = std::max({ m.time("BM_OpenSslMd5"), m.time("BM_OpenSslSha1"), m.time("BM_OpenSslSha256") });
+    const double sslSum = m.time("BM_OpenSslMd5") + m.time("BM_OpenSslSha1") + m.time("BM_OpenSslSha256");
+    const double qtSlowest = std::max({ m.time("BM_QtMd5"), m.time("BM_QtSha1"), m.time("BM_QtSha256") });
     if (ours > 0 && sslSlowest > 0) {
         std::printf("ratio file digests / slowest OpenSSL digest (medians): %.2f\n", ours / sslSlowest);
         std::printf("ratio file digests / three OpenSSL digests one after another: %.2f\n", ours / sslSum);

@@ -3,6 +3,7 @@
 #include "qlolite/kdrawhelper.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -115,7 +116,8 @@ bool KLiteShadowBorder::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
             updateGeometryFromHost();
             show();
-            if (isStackUnderHost())
+            // Qt's offscreen platform keeps no stacking order.
+            if (isStackUnderHost() && QGuiApplication::platformName() != QLatin1String("offscreen"))
                 m_host->raise();
             break;
         case QEvent::Hide:

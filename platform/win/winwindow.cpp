@@ -71,9 +71,8 @@ void startCaptionDrag(HWND window, LPARAM lParam)
 
 BOOL ReleaseCapture()
 {
+    // Qt's offscreen platform has no mouse grab to give up.
     control::recordReleaseCapture();
-    if (QWindow* grabber = QGuiApplication::focusWindow())
-        grabber->setMouseGrabEnabled(false);
     return 1;
 }
 

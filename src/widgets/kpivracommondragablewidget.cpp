@@ -41,8 +41,8 @@ void KPivraCommonDragableWidget::startDragWidget()
     dragging = false;
     ReleaseCapture();
     // Screen points left of or above the primary screen are negative: both halves go in signed.
-    SendMessageA(reinterpret_cast<HWND>(winId()), WM_NCLBUTTONDOWN, HTCAPTION,
-        MAKELPARAM(pressPoint.x(), pressPoint.y()));
+    SendMessageA(
+        reinterpret_cast<HWND>(winId()), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pressPoint.x(), pressPoint.y()));
 }
 
 void KPivraCommonDragableWidget::resizeEvent(QResizeEvent* event)
@@ -76,8 +76,8 @@ void KPivraCommonDragableWidget::connectBrowserSignals()
     if (!browser)
         return;
     if (hasSignal(browser, "browserMouseMove(QPoint)"))
-        connect(browser, SIGNAL(browserMouseMove(QPoint)), this, SLOT(onCefViewMouseMove(QPoint)),
-            Qt::UniqueConnection);
+        connect(
+            browser, SIGNAL(browserMouseMove(QPoint)), this, SLOT(onCefViewMouseMove(QPoint)), Qt::UniqueConnection);
     if (hasSignal(browser, "browserLbuttonUp(QPoint)"))
         connect(browser, SIGNAL(browserLbuttonUp(QPoint)), this, SLOT(onCefViewMouseLButtonUp(QPoint)),
             Qt::UniqueConnection);

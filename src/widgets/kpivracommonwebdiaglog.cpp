@@ -26,8 +26,8 @@ KPivraCommonWebDiaglog::KPivraCommonWebDiaglog(QWidget* parent, const QString& n
     setNeedClone(false);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    m_shadowBorder = new KxCommonWebShadowBorder(
-        this, this, false, static_cast<int>(KLiteStyle::dpiScaled(20)), QString());
+    m_shadowBorder
+        = new KxCommonWebShadowBorder(this, this, false, static_cast<int>(KLiteStyle::dpiScaled(20)), QString());
     m_shadowBorder->setBorderRadius(static_cast<int>(KLiteStyle::dpiScaled(4)));
 }
 

@@ -157,7 +157,7 @@ void KxCommonWebWidget::initWebView()
         m_container.data(), SIGNAL(renderProcessTerminated(int)), this, SLOT(onCefRenderProcAbnormalTerminate(int)));
     connect(m_container.data(), SIGNAL(browserException(int)), this, SLOT(onBrowserException(int)));
     connect(m_container.data(), &KxWebViewContainer::browserWinMessage, this,
-        [this](uint window, uint message, uint wParam, uint lParam) { cefWinMessage(window, message, wParam, lParam); });
+        [this](uint window, uint message, uint wp, uint lp) { cefWinMessage(window, message, wp, lp); });
 }
 
 void KxCommonWebWidget::loadWebView()

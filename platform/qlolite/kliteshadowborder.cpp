@@ -116,6 +116,8 @@ bool KLiteShadowBorder::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Show:
             updateGeometryFromHost();
             show();
+            // Subclasses may place a shown border differently.
+            updateGeometryFromHost();
             // Qt's offscreen platform keeps no stacking order.
             if (isStackUnderHost() && QGuiApplication::platformName() != QLatin1String("offscreen"))
                 m_host->raise();

@@ -78,15 +78,6 @@ protected:
     std::unique_ptr<TestDragWidget> widget;
 };
 
-TEST_F(DragWidgetTest, TheOffscreenCursorCanBePlaced)
-{
-    // Everything below steers the cursor; the platform must take the position as it is.
-    QCursor::setPos(-250, -40);
-    EXPECT_EQ(QCursor::pos(), QPoint(-250, -40));
-    QCursor::setPos(640, 360);
-    EXPECT_EQ(QCursor::pos(), QPoint(640, 360));
-}
-
 struct StripCase {
     const char* name;
     double dpi;
@@ -330,6 +321,8 @@ TEST_F(DragWidgetTest, TheSystemDragMovesTheWindowAlsoLeftOfAndAboveThePrimarySc
     ASSERT_EQ(widget->pos(), QPoint(-700, -500));
     const QPoint press(-650, -480);
     QCursor::setPos(press);
+    // The platform must take the cursor where it is put, off the primary screen too.
+    ASSERT_EQ(QCursor::pos(), press);
     emit widget->api()->dragWidget();
     QCursor::setPos(press + QPoint(-20, -15));
     QMetaObject::invokeMethod(browser(), "browserMouseMove", Q_ARG(QPoint, QPoint()));

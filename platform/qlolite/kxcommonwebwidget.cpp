@@ -105,6 +105,40 @@ void KxCommonWebWidget::setTakeFocus(bool take)
     m_takeFocus = take;
 }
 
+void KxCommonWebWidget::setNeedClone(bool needClone)
+{
+    m_needClone = needClone;
+}
+
+bool KxCommonWebWidget::needClone() const
+{
+    return m_needClone;
+}
+
+void KxCommonWebWidget::setDialogMode(bool on)
+{
+    m_dialogMode = on;
+}
+
+bool KxCommonWebWidget::isDialogMode() const
+{
+    return m_dialogMode;
+}
+
+bool KxCommonWebWidget::isCloseButtonHidden() const
+{
+    return m_closeButtonHidden;
+}
+
+void KxCommonWebWidget::closeWindow(int code)
+{
+    emit windowClosing(code);
+    if (m_dialogMode)
+        window()->close();
+    else
+        hide();
+}
+
 void KxCommonWebWidget::initWebView()
 {
     if (m_container)
@@ -122,6 +156,8 @@ void KxCommonWebWidget::initWebView()
     connect(
         m_container.data(), SIGNAL(renderProcessTerminated(int)), this, SLOT(onCefRenderProcAbnormalTerminate(int)));
     connect(m_container.data(), SIGNAL(browserException(int)), this, SLOT(onBrowserException(int)));
+    connect(m_container.data(), &KxWebViewContainer::browserWinMessage, this,
+        [this](uint window, uint message, uint wp, uint lp) { cefWinMessage(window, message, wp, lp); });
 }
 
 void KxCommonWebWidget::loadWebView()
@@ -142,7 +178,34 @@ QWidget* KxCommonWebWidget::createWaitingWidget()
 
 bool KxCommonWebWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_filteredBrowser && watched == m_filteredBrowser.data() && webViewEventFilter(event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool KxCommonWebWidget::webViewEventFilter(QEvent*)
+{
+    return false;
+}
+
+void KxCommonWebWidget::cefWinMessage(uint, uint, uint, uint) { }
+
+void KxCommonWebWidget::onKeyBoardEvent(int, int, int) { }
+
+void KxCommonWebWidget::onWebLoadFinished()
+{
+    if (!m_stack || !m_container)
+        return;
+    if (QWidget* browser = m_container->browserWidget()) {
+        if (m_stack->indexOf(browser) >= 0)
+            m_stack->setCurrentWidget(browser);
+    }
+}
+
+void KxCommonWebWidget::onHideCloseBtn()
+{
+    m_closeButtonHidden = true;
+    emit closeButtonHidden();
 }
 
 void KxCommonWebWidget::onBrowserCreated()
@@ -176,6 +239,10 @@ void KxCommonWebWidget::adoptBrowserWidget()
     if (!m_stack || !m_container)
         return;
     QWidget* browser = m_container->browserWidget();
+    if (browser && browser != m_filteredBrowser.data()) {
+        browser->installEventFilter(this);
+        m_filteredBrowser = browser;
+    }
     if (!browser || m_stack->indexOf(browser) >= 0)
         return;
     // The browser is shown in this widget's stack, not inside the hidden container.

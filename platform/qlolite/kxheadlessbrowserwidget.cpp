@@ -1,5 +1,6 @@
 #include "qlolite/kxheadlessbrowserwidget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 KxHeadlessBrowserWidget::KxHeadlessBrowserWidget(QWidget* parent)
@@ -32,4 +33,17 @@ void KxHeadlessBrowserWidget::paintEvent(QPaintEvent*)
     painter.setPen(Qt::black);
     painter.drawText(
         rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_url.toString());
+}
+
+void KxHeadlessBrowserWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    emit browserMouseMove(event->pos());
+}
+
+void KxHeadlessBrowserWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit browserLbuttonUp(event->pos());
 }

@@ -55,4 +55,6 @@ public:
     }
     // The error text of the last load, empty when it worked.
     virtual QString currentErrorMessage() const { return QString(); }
+    // True when the page's coordinates are not widget pixels but must be DPI-scaled.
+    virtual bool scalesPageCoordinates() const { return false; }
 };

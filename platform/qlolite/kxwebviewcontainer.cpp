@@ -153,6 +153,18 @@ QString KxWebViewContainer::getCurrentErrorMessage() const
     return m_backend->currentErrorMessage();
 }
 
+bool KxWebViewContainer::scalesPageCoordinates() const
+{
+    if (m_scalesPageCoordinates >= 0)
+        return m_scalesPageCoordinates == 1;
+    return m_backend->scalesPageCoordinates();
+}
+
+void KxWebViewContainer::setScalesPageCoordinates(bool scales)
+{
+    m_scalesPageCoordinates = scales ? 1 : 0;
+}
+
 void KxWebViewContainer::reportBrowserCreated()
 {
     emit browserCreated();
@@ -174,6 +186,16 @@ void KxWebViewContainer::reportRenderProcessTerminated(int terminationType)
 void KxWebViewContainer::reportBrowserException(int code)
 {
     emit browserException(code);
+}
+
+void KxWebViewContainer::reportKeyBoardEvent(int type, int key, int modifiers)
+{
+    emit keyBoardEvent(type, key, modifiers);
+}
+
+void KxWebViewContainer::reportNativeMessage(uint window, uint message, uint wParam, uint lParam)
+{
+    emit browserWinMessage(window, message, wParam, lParam);
 }
 
 QString KxWebViewContainer::callFromPage(const QString& method, const QString& paramsJson, const QString& callback)

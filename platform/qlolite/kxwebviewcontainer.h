@@ -60,6 +60,10 @@ public:
     void deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done);
     // The error text of the last load, empty when it worked.
     QString getCurrentErrorMessage() const;
+    // True when rectangles the page reports are in page pixels that must be DPI-scaled to give
+    // widget pixels. The backend answers unless a test has set the answer.
+    bool scalesPageCoordinates() const;
+    void setScalesPageCoordinates(bool scales);
 
     // For backends: what the browser reports. A finished load emits loadFinished(ok) and then
     // loadFinishedWithCode(url, httpCode).
@@ -67,6 +71,11 @@ public:
     void reportLoadFinished(const QUrl& url, bool ok, int httpCode);
     void reportRenderProcessTerminated(int terminationType);
     void reportBrowserException(int code);
+    // A key event of the browser: type 0 key down, 1 key up; key is the Windows virtual-key code
+    // (27 for Escape); modifiers are Qt::KeyboardModifiers.
+    void reportKeyBoardEvent(int type, int key, int modifiers);
+    // A message of the browser's native window (window is its id, 0 when it has none).
+    void reportNativeMessage(uint window, uint message, uint wParam, uint lParam);
 
     // For tests: posts {"method", "params", "callback", "id"} as the page would and returns the
     // immediate result text (empty when nothing answered).
@@ -85,10 +94,13 @@ signals:
     void loadFinishedWithCode(const QUrl& url, int httpCode);
     void renderProcessTerminated(int terminationType);
     void browserException(int code);
+    void keyBoardEvent(int type, int key, int modifiers);
+    void browserWinMessage(uint window, uint message, uint wParam, uint lParam);
 
 private:
     std::unique_ptr<KxWebViewBackend> m_backend;
     QList<QPointer<KxWebViewAsynJSObject>> m_objects;
     QList<KxPageMessage> m_messages;
     qint64 m_nextTestCallId = 1000000;
+    int m_scalesPageCoordinates = -1; // -1: the backend answers
 };

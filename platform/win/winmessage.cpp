@@ -2,6 +2,7 @@
 
 #include "control/windowcontrol.h"
 #include "win/copydatasender.h"
+#include "win/winwindow.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -237,8 +238,9 @@ LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         QMutexLocker lock(&g_mutex);
         Window* window = findWindow(handle);
         if (!window) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
+            lock.unlock();
+            // Not a message-only window: the native window of a Qt window, or no window at all.
+            return winwindow::sendToNativeWindow(handle, message, wParam, lParam);
         }
         thread = window->thread;
         context = window->server;

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -164,6 +165,9 @@ signals:
     void sig_notifyWebPerfCollect();
     void sig_queryUserAccountInfoState();
     void hideCloseButton();
+    // The page asks its window to follow the mouse, or reports where a press may move the window.
+    void dragWidget();
+    void setDragArea(const QRect& rect);
 
 protected:
     KPivraJsUtilHandler* pivraUtilHandler() const;

@@ -4,6 +4,7 @@
 #include "qlolite/kxloggerlite.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebridge.h"
+#include "qlolite/webengine/kxwebengineview.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -66,7 +67,7 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer* container)
     : m_container(container)
     , m_profile(new QWebEngineProfile)
     , m_page(new QWebEnginePage(m_profile))
-    , m_view(new QWebEngineView(container))
+    , m_view(new KxWebEngineView(container))
     , m_channel(new QWebChannel)
     , m_bridge(new KxWebEngineBridge)
 {

@@ -1,0 +1,153 @@
+#include "widgets/kpivracommondragablewidget.h"
+
+#include "qlolite/klitestyle.h"
+#include "qlolite/kxcommonjsapi.h"
+#include "qlolite/kxwebviewcontainer.h"
+#include "win/winwindow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+namespace {
+
+bool hasSignal(const QObject* object, const char* signature)
+{
+    return object && object->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature)) >= 0;
+}
+
+} // namespace
+
+KPivraCommonDragableWidget::KPivraCommonDragableWidget(QWidget* parent, const QString& name, int titleBarHeight)
+    : KPivraCommonWebWidget(parent, name, pivra::base::KPivraWidgetTypeNone)
+    , titleBarHeight(titleBarHeight)
+{
+}
+
+void KPivraCommonDragableWidget::setTitleBarRect(const QRect& rect)
+{
+    dragArea = rect;
+}
+
+QRect KPivraCommonDragableWidget::titleBarRect() const
+{
+    return dragArea;
+}
+
+void KPivraCommonDragableWidget::startDragWidget()
+{
+    pressPoint = QCursor::pos();
+    dragging = false;
+    ReleaseCapture();
+    // Screen points left of or above the primary screen are negative: both halves go in signed.
+    SendMessageA(
+        reinterpret_cast<HWND>(winId()), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pressPoint.x(), pressPoint.y()));
+}
+
+void KPivraCommonDragableWidget::resizeEvent(QResizeEvent* event)
+{
+    const QRect candidate(0, 0, static_cast<int>(event->size().width() - KLiteStyle::dpiScaled(300)),
+        static_cast<int>(KLiteStyle::dpiScaled(titleBarHeight)));
+    if (candidate.isValid())
+        dragArea = candidate;
+    QWidget::resizeEvent(event);
+}
+
+void KPivraCommonDragableWidget::initWebView()
+{
+    KPivraCommonWebWidget::initWebView();
+    QObject* api = jsApi();
+    if (hasSignal(api, "dragWidget()"))
+        connect(api, SIGNAL(dragWidget()), this, SLOT(onDragWidget()), Qt::UniqueConnection);
+    if (hasSignal(api, "setDragArea(QRect)"))
+        connect(api, SIGNAL(setDragArea(QRect)), this, SLOT(onSetDragArea(QRect)), Qt::UniqueConnection);
+    connectBrowserSignals();
+    // The browser widget may only come with the browser, after this call.
+    if (KxWebViewContainer* view = container())
+        connect(view, &KxWebViewContainer::browserCreated, this, &KPivraCommonDragableWidget::connectBrowserSignals,
+            Qt::UniqueConnection);
+}
+
+void KPivraCommonDragableWidget::connectBrowserSignals()
+{
+    KxWebViewContainer* view = container();
+    QWidget* browser = view ? view->browserWidget() : nullptr;
+    if (!browser)
+        return;
+    if (hasSignal(browser, "browserMouseMove(QPoint)"))
+        connect(
+            browser, SIGNAL(browserMouseMove(QPoint)), this, SLOT(onCefViewMouseMove(QPoint)), Qt::UniqueConnection);
+    if (hasSignal(browser, "browserLbuttonUp(QPoint)"))
+        connect(browser, SIGNAL(browserLbuttonUp(QPoint)), this, SLOT(onCefViewMouseLButtonUp(QPoint)),
+            Qt::UniqueConnection);
+}
+
+bool KPivraCommonDragableWidget::movedFarEnough() const
+{
+    return (pressPoint - QCursor::pos()).manhattanLength() > QApplication::startDragDistance();
+}
+
+bool KPivraCommonDragableWidget::webViewEventFilter(QEvent* event)
+{
+    if (dragging) {
+        if (event->type() == QEvent::MouseMove && movedFarEnough())
+            startDragWidget();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            dragging = false;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // A press in the drag area arms a drag; the move starts once the mouse went far enough,
+        // so that a click on the page there stays a click.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && dragArea.contains(mapFromGlobal(mouse->globalPos()))) {
+            pressPoint = QCursor::pos();
+            dragging = true;
+        }
+    }
+    return KPivraCommonWebWidget::webViewEventFilter(event);
+}
+
+void KPivraCommonDragableWidget::cefWinMessage(uint window, uint message, uint wParam, uint lParam)
+{
+    if (!dragArea.isEmpty()) {
+        if (message == WM_MOUSEMOVE && wParam == MK_LBUTTON) {
+            const QPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            if (dragArea.contains(point))
+                startDragWidget();
+        }
+    } else if (dragging) {
+        if (message == WM_MOUSEMOVE) {
+            if (movedFarEnough())
+                startDragWidget();
+        } else if (message == WM_LBUTTONUP || message == WM_CAPTURECHANGED) {
+            dragging = false;
+        }
+    }
+    KPivraCommonWebWidget::cefWinMessage(window, message, wParam, lParam);
+}
+
+void KPivraCommonDragableWidget::onDragWidget()
+{
+    pressPoint = QCursor::pos();
+    dragging = true;
+}
+
+void KPivraCommonDragableWidget::onSetDragArea(const QRect& rect)
+{
+    const KxWebViewContainer* view = container();
+    if (KLiteStyle::dpi() >= 1.5 || (view && view->scalesPageCoordinates()))
+        dragArea = KLiteStyle::dpiScaledRect(rect);
+    else
+        dragArea = rect;
+}
+
+void KPivraCommonDragableWidget::onCefViewMouseLButtonUp(QPoint)
+{
+    dragging = false;
+}
+
+void KPivraCommonDragableWidget::onCefViewMouseMove(QPoint)
+{
+    if (dragging && movedFarEnough())
+        startDragWidget();
+}

@@ -290,17 +290,7 @@ protected:
     void SetUp() override
     {
         JsApiHttpTest::SetUp();
-        QFile pem(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_private.pem"));
-        ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
-        storestub::setEncryptApiKeys(pem.readAll(), QByteArray());
-        // The library encrypts for the key pair whose private half the stand-in server holds.
-        QFile publicKey(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_public.txt"));
-        ASSERT_TRUE(publicKey.open(QIODevice::ReadOnly));
-        plax::KPluginsSettings settings;
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        settings.setValue(QStringLiteral("encryptPublicKey"), QString::fromLatin1(publicKey.readAll()).trimmed());
-        settings.endGroup();
-        settings.sync();
+        ASSERT_TRUE(pivratest::useFixtureEncryptionKeys(QByteArray()));
     }
 
     QJsonObject encrypt(const QJsonObject& params)

@@ -1,7 +1,7 @@
 #include "control/kpivrabasecontrol.h"
 #include "control/recorder.h"
 #include "control/resourcehandlercontrol.h"
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "storestub/resourcefiles.h"
@@ -48,24 +48,17 @@ kpivraresnetwork::DownloadItem item(
 }
 
 // Records the hooks, the events and publishMsg in one ordered log.
-class RecordingApi : public KPivraCommonJsApi
+class RecordingApi : public pivratest::StubJsApi
 {
     Q_OBJECT
 public:
     RecordingApi(KxWebViewContainer* container, QWidget* host)
-        : KPivraCommonJsApi(container, host)
+        : pivratest::StubJsApi(container, host)
     {
     }
 
     using KPivraCommonJsApi::insertOnlineResource;
     using KPivraCommonJsApi::onPublishApplyResult;
-
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override {}
-    void getSkinColorConfig(KxWebViewJSContext&) override {}
-    void getSkinHintConfig(KxWebViewJSContext&) override {}
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override {}
-    void checkFontsExist(KxWebViewJSContext&) override {}
 
     void insertOnlineResource(const ResourceInfo& info) override
     {

@@ -20,27 +20,11 @@ using pivratest::waitFor;
 
 namespace {
 
-QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class EncryptApiContentTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QByteArray pem = fixture(QStringLiteral("encryptapi_private.pem"));
-        ASSERT_FALSE(pem.isEmpty());
-        storestub::setEncryptApiKeys(pem, KPivraHttpSettings::encryptApiIv());
-        // The library encrypts for the key pair whose private half the stand-in server holds.
-        QFile publicKey(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_public.txt"));
-        ASSERT_TRUE(publicKey.open(QIODevice::ReadOnly));
-        plax::KPluginsSettings settings;
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        settings.setValue(QStringLiteral("encryptPublicKey"), QString::fromLatin1(publicKey.readAll()).trimmed());
-        settings.endGroup();
-        settings.sync();
+        ASSERT_TRUE(pivratest::useFixtureEncryptionKeys(KPivraHttpSettings::encryptApiIv()));
         ASSERT_TRUE(server.start());
     }
 

@@ -1,6 +1,8 @@
 #include "support/testenvironment.h"
 
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
+#include "storestub/httpexchangeendpoints.h"
 #include "qlolite/kxwebviewcontainer.h"
 
 #include <QCoreApplication>
@@ -84,6 +86,21 @@ bool installStoreModules()
 {
     return installModule(QStringLiteral("kpivrabase")) && installModule(QStringLiteral("kpivracorelite"))
            && installModule(QStringLiteral("zantheril"));
+}
+
+bool useFixtureEncryptionKeys(const QByteArray& iv)
+{
+    QFile privateKey(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_private.pem"));
+    QFile publicKey(QStringLiteral(PIVRA_SOURCE_DIR "/tests/services/fixtures/encryptapi_public.txt"));
+    if (!privateKey.open(QIODevice::ReadOnly) || !publicKey.open(QIODevice::ReadOnly))
+        return false;
+    storestub::setEncryptApiKeys(privateKey.readAll(), iv);
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.setValue(QStringLiteral("encryptPublicKey"), QString::fromLatin1(publicKey.readAll()).trimmed());
+    settings.endGroup();
+    settings.sync();
+    return true;
 }
 
 QString artifactDir()

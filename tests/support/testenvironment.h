@@ -35,6 +35,10 @@ void installBrokenModule(const QString& moduleName);
 // The three usual modules.
 bool installStoreModules();
 
+// Pairs the library's encryption setting with the stand-in server: the server gets the fixture
+// private key (and iv, which may be empty), the setting "encryptPublicKey" its public half.
+bool useFixtureEncryptionKeys(const QByteArray& iv);
+
 // A folder for images and files a person may look at after a test run.
 QString artifactDir();
 

@@ -1,4 +1,4 @@
-#include "jsapi/kpivracommonjsapi.h"
+#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
@@ -21,16 +21,10 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // The page says when its script runs; the dialog then shows it.
-class EngineApi : public KPivraCommonJsApi {
+class EngineApi : public pivratest::StubJsApi {
     Q_OBJECT
 public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
+    using pivratest::StubJsApi::StubJsApi;
 
 public slots:
     void pageReady(KxWebViewJSContext&) { emit webPageInitialed(); }

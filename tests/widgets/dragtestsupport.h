@@ -2,8 +2,8 @@
 
 #include "control/nativewindowcontrol.h"
 #include "control/webviewcontrol.h"
-#include "jsapi/kpivracommonjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "win/winwindow.h"
 
@@ -15,16 +15,7 @@
 // What the draggable widget and dialog tests share: a page API object and native-window helpers.
 namespace dragtest {
 
-class TestApi : public KPivraCommonJsApi {
-public:
-    using KPivraCommonJsApi::KPivraCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-    void initPivraResourceHandler() override { }
-    void getSkinColorConfig(KxWebViewJSContext&) override { }
-    void getSkinHintConfig(KxWebViewJSContext&) override { }
-    void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
-    void checkFontsExist(KxWebViewJSContext&) override { }
-};
+using TestApi = pivratest::StubJsApi;
 
 inline const QString kPageUrl = QStringLiteral("http://127.0.0.1:9/store/dialog.html");
 

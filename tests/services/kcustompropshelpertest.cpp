@@ -1,7 +1,7 @@
 #include "services/kcustompropshelper.h"
 #include "control/recorder.h"
 #include "plax/kpluginssettings.h"
-#include "services/kcustompropshelpertest_package.h"
+#include "support/ooxmltestpackage.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "services/kcustompropshelpertest_package.h"
+#include "support/ooxmltestpackage.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -283,7 +283,11 @@ void KPivraCommonWebWidget::onErrorPageLoadedFinished(bool ok)
 {
     if (!ok)
         return;
+    // A receiver of loadFinished may delete this widget.
+    QPointer<KPivraCommonWebWidget> self(this);
     showWebWidget();
+    if (!self)
+        return;
     if (KxWebViewContainer* view = container()) {
         connect(view, SIGNAL(loadFinished(bool)), this, SLOT(onLoadedFinished(bool)), Qt::UniqueConnection);
         disconnect(view, SIGNAL(loadFinished(bool)), this, SLOT(onErrorPageLoadedFinished(bool)));

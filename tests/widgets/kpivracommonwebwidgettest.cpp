@@ -314,6 +314,21 @@ TEST_F(WebWidgetTest, LoadsAfterTheErrorPageShowItAgainOrOnlyLog)
     EXPECT_EQ(control::findLogLines("KPivraCommonWebWidget", "[testshop] loadErrorPage").size(), 1);
 }
 
+TEST_F(WebWidgetTest, AWidgetDeletedWhenTheErrorPageShowsIsNotTouchedAgain)
+{
+    control::setHeadlessLoadResult(kMainUrl, { true, false, 0, QStringLiteral("refused") });
+    widget.reset(new TestWidget);
+    int shown = 0;
+    QObject::connect(widget.get(), &KPivraCommonWebWidget::loadFinished, [this, &shown] {
+        ++shown;
+        widget.reset();
+    });
+    widget->init(kMainUrl, QStringLiteral("app1"), false, KxWebViewCefJsApiDefault);
+    settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(widget, nullptr);
+}
+
 TEST_F(WebWidgetTest, ASecondFailureWhileTheErrorPageLoadsShowsItOnce)
 {
     control::setHeadlessLoadResult(kMainUrl, { true, false, 0, QStringLiteral("refused") });

@@ -33,30 +33,9 @@ void endMessage(TProtocol& in)
     throw TApplicationException(type, std::string(MethodName) + " failed: " + what);
 }
 
-} // namespace
-
-void KxPivraResourceReplyReader::recv_applyPivraResource(
-    vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out)
-{
-    TProtocol* in = CobClientInput::of(client);
-    // The client hears, as from its generated reader, whether the service answered this call
-    // (with a result, an exception or no result) or something else came.
-    try {
-        readReply(*in, CobClientSequenceId, out);
-    } catch (const TApplicationException& e) {
-        client.completed__(e.getType() != TApplicationException::INVALID_MESSAGE_TYPE
-            && e.getType() != TApplicationException::WRONG_METHOD_NAME
-            && e.getType() != TApplicationException::BAD_SEQUENCE_ID);
-        throw;
-    } catch (...) {
-        client.completed__(false);
-        throw;
-    }
-    client.completed__(true);
-}
-
-void KxPivraResourceReplyReader::readReply(
-    TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out)
+// answered is set once the service's answer to this call (a result, an exception or no result)
+// has been read in full.
+void readAnswer(TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out, bool& answered)
 {
     std::string name;
     apache::thrift::protocol::TMessageType type;
@@ -67,6 +46,7 @@ void KxPivraResourceReplyReader::readReply(
         TApplicationException error;
         error.read(&in);
         endMessage(in);
+        answered = true;
         throw error;
     }
     // A message that is not this call's answer holds no result of ours: reading one from what
@@ -82,7 +62,34 @@ void KxPivraResourceReplyReader::readReply(
     result.success = &out;
     result.read(&in);
     endMessage(in);
+    answered = true;
 
     if (!result.__isset.success)
         throw TApplicationException(TApplicationException::MISSING_RESULT, "applyPivraResource failed: unknown result");
+}
+
+} // namespace
+
+void KxPivraResourceReplyReader::recv_applyPivraResource(
+    vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out)
+{
+    TProtocol* in = CobClientInput::of(client);
+    // The client hears, as from its generated reader, whether the service answered this call
+    // (with a result, an exception or no result) or something else came. An exception reply
+    // counts as an answer whatever type the service gave it.
+    bool answered = false;
+    try {
+        readAnswer(*in, CobClientSequenceId, out, answered);
+    } catch (...) {
+        client.completed__(answered);
+        throw;
+    }
+    client.completed__(true);
+}
+
+void KxPivraResourceReplyReader::readReply(
+    TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out)
+{
+    bool answered = false;
+    readAnswer(in, expectedSequenceId, out, answered);
 }

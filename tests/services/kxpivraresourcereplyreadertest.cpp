@@ -1,5 +1,8 @@
 #include "services/kxpivraresourcereplyreader.h"
 
+#include "veskara/kveskrecordingchannel.h"
+#include "veskara/thrift/kveskservices.h"
+
 #include <gtest/gtest.h>
 
 #include <thrift/TApplicationException.h>
@@ -284,6 +287,81 @@ TEST(ReplyReaderStreamTest, DepthCountIsBalancedAfterEachReply)
     for (int i = 0; i < 3; ++i) {
         ASSERT_NO_THROW(KxPivraResourceReplyReader::readReply(in, 0, out));
         EXPECT_EQ(out.at("n"), std::to_string(i));
+    }
+}
+
+// The generated client's completion hook, recorded.
+class HookedClient : public vym::kvesk::kveskservicesCobClient {
+public:
+    using vym::kvesk::kveskservicesCobClient::kveskservicesCobClient;
+    void completed__(bool success) override { completions.push_back(success); }
+    std::vector<bool> completions;
+};
+
+// The client hears once per reply whether the service answered its call: an exception reply is an
+// answer whatever type the service gave the exception.
+TEST(ReplyReaderClientTest, ClientHearsWhetherTheServiceAnswered)
+{
+    auto exceptionReply = [](TApplicationException::TApplicationExceptionType type) {
+        return [type](ReplyWriter& w) {
+            w.out.writeMessageBegin(Method, T_EXCEPTION, 0);
+            TApplicationException(type, "from the service").write(&w.out);
+            w.out.writeMessageEnd();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ReplyWriter&)> write;
+        bool answered;
+    };
+    const Case cases[] = {
+        { "result",
+            [](ReplyWriter& w) {
+                w.reply({ { "code", "0" } });
+            },
+            true },
+        { "missing result",
+            [](ReplyWriter& w) {
+                w.begin();
+                w.end();
+            },
+            true },
+        { "exception reply", exceptionReply(TApplicationException::INTERNAL_ERROR), true },
+        { "exception reply of type invalid message type", exceptionReply(TApplicationException::INVALID_MESSAGE_TYPE),
+            true },
+        { "exception reply of type wrong method name", exceptionReply(TApplicationException::WRONG_METHOD_NAME), true },
+        { "exception reply of type bad sequence id", exceptionReply(TApplicationException::BAD_SEQUENCE_ID), true },
+        { "message of another type",
+            [](ReplyWriter& w) {
+                w.begin(T_CALL);
+                w.end();
+            },
+            false },
+        { "another method",
+            [](ReplyWriter& w) {
+                w.begin(T_REPLY, "otherMethod");
+                w.end();
+            },
+            false },
+        { "no bytes", [](ReplyWriter&) {}, false },
+    };
+    for (const Case& c : cases) {
+        auto channel = std::make_shared<KVeskRecordingChannel>();
+        TBinaryProtocolFactory factory;
+        HookedClient client(channel, &factory);
+        client.applyPivraResource(
+            [](vym::kvesk::kveskservicesCobClient* sender) {
+                StringMap out;
+                try {
+                    KxPivraResourceReplyReader::recv_applyPivraResource(*sender, out);
+                } catch (const std::exception&) {
+                }
+            },
+            "openPivraResourceTaskpane", "{}");
+        ReplyWriter writer;
+        c.write(writer);
+        ASSERT_TRUE(channel->deliverReply(writer.buffer->getBufferAsString())) << c.what;
+        EXPECT_EQ(client.completions, std::vector<bool> { c.answered }) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMetaEnum>
 
+#include <cmath>
+
 namespace {
 
 template <typename Enum> int enumValueByUpperName(const QVariant& value, int fallback)
@@ -10,6 +12,31 @@ template <typename Enum> int enumValueByUpperName(const QVariant& value, int fal
     bool ok = false;
     const int found = QMetaEnum::fromType<Enum>().keyToValue(name.constData(), &ok);
     return ok ? found : fallback;
+}
+
+// A byte count from a page. A negative number would wrap to an enormous size, and a double beyond
+// 64 bits has no defined conversion; both read as 0, like a missing size.
+quint64 sizeFromVariant(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || number < 0 || number >= 18446744073709551616.0)
+            return 0;
+        // Qt rounds a double only within the signed 64-bit range.
+        return number < 9223372036854775808.0 ? value.toULongLong() : quint64(number);
+    }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return value.toLongLong() < 0 ? 0 : value.toULongLong();
+    default:
+        return value.toULongLong();
+    }
 }
 
 } // namespace
@@ -24,7 +51,7 @@ KUgcResourceInfo KUgcResourceInfo::fromMap(const QVariantMap& map)
         = enumValueByUpperName<KUgcEnum::KUgcAppType>(map.value(QStringLiteral("appType")), KUgcEnum::invalidApp);
     info.suffix = map.value(QStringLiteral("suffix")).toString();
     info.name = info.id + QLatin1Char('.') + info.suffix;
-    info.size = map.value(QStringLiteral("size")).toULongLong();
+    info.size = sizeFromVariant(map.value(QStringLiteral("size")));
     info.md5 = map.value(QStringLiteral("md5")).toString();
     info.cloudFileId = map.value(QStringLiteral("cloudFileId")).toString();
     info.localFilePath = map.value(QStringLiteral("localFilePath")).toString();

@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <limits>
+
 namespace {
 
 QVariantMap mapOf(const QString& key, const QVariant& value)
@@ -109,6 +111,31 @@ TEST(KUgcResourceInfoTest, FromMapReadsItsKeysAndMakesTheNameFromIdAndSuffix)
     EXPECT_EQ(info.applyAction, 3);
     EXPECT_TRUE(info.setBg);
     EXPECT_EQ(info.errorCode, 65536);
+}
+
+TEST(KUgcResourceInfoTest, SizeThatIsNoByteCountReadsAsZero)
+{
+    // Numbers as a page's JSON arrives: ints, 64-bit ints and doubles.
+    const struct {
+        QVariant value;
+        quint64 size;
+    } cases[] = {
+        { -1, 0 },
+        { qlonglong(-5000000000ll), 0 },
+        { -2.5, 0 },
+        { 1e30, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "-1", 0 },
+        { 12, 12 },
+        { 5000000000.0, 5000000000ull },
+        { 1e19, 10000000000000000000ull },
+        { qulonglong(18446744073709551615ull), 18446744073709551615ull },
+        { "123", 123 },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("size", entry.value)).size, entry.size)
+            << entry.value.toString().toStdString();
 }
 
 TEST(KUgcResourceInfoTest, ToVariantMapWritesEveryKeyButTheDigestsAndThumbnails)

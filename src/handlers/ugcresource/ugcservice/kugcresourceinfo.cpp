@@ -3,6 +3,7 @@
 #include <QMetaEnum>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +40,30 @@ quint64 sizeFromVariant(const QVariant& value)
     }
 }
 
+// An int from a page. A 64-bit number beyond the int range would keep only its low bits, and a double
+// beyond it has no defined conversion; both read as 0, like a missing value.
+int intFromVariant(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        return std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0 ? value.toInt() : 0;
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        return number <= qulonglong(std::numeric_limits<int>::max()) ? int(number) : 0;
+    }
+    default: {
+        // Texts too are read as 64-bit numbers first.
+        const qlonglong number = value.toLongLong();
+        return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() ? int(number) : 0;
+    }
+    }
+}
+
 } // namespace
 
 KUgcResourceInfo KUgcResourceInfo::fromMap(const QVariantMap& map)
@@ -56,9 +81,9 @@ KUgcResourceInfo KUgcResourceInfo::fromMap(const QVariantMap& map)
     info.cloudFileId = map.value(QStringLiteral("cloudFileId")).toString();
     info.localFilePath = map.value(QStringLiteral("localFilePath")).toString();
     info.localThumbFilePaths = map.value(QStringLiteral("localThumbFilePaths")).toStringList();
-    info.applyAction = map.value(QStringLiteral("applyAction"), 0).toInt();
+    info.applyAction = intFromVariant(map.value(QStringLiteral("applyAction"), 0));
     info.setBg = map.value(QStringLiteral("setBg"), false).toBool();
-    info.errorCode = map.value(QStringLiteral("errorCode")).toInt();
+    info.errorCode = intFromVariant(map.value(QStringLiteral("errorCode")));
     return info;
 }
 

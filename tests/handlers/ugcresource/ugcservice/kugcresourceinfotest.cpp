@@ -138,6 +138,31 @@ TEST(KUgcResourceInfoTest, SizeThatIsNoByteCountReadsAsZero)
             << entry.value.toString().toStdString();
 }
 
+TEST(KUgcResourceInfoTest, IntsBeyondTheIntRangeReadAsZero)
+{
+    const struct {
+        QVariant value;
+        int number;
+    } cases[] = {
+        { qlonglong(4294967297ll), 0 },
+        { qulonglong(18446744073709551615ull), 0 },
+        { 3e9, 0 },
+        { -1e30, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { "4294967297", 0 },
+        { -1, -1 },
+        { 65536, 65536 },
+        { qlonglong(-5), -5 },
+        { 7.0, 7 },
+        { "12", 12 },
+    };
+    for (const auto& entry : cases) {
+        const std::string shown = entry.value.toString().toStdString();
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("errorCode", entry.value)).errorCode, entry.number) << shown;
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("applyAction", entry.value)).applyAction, entry.number) << shown;
+    }
+}
+
 TEST(KUgcResourceInfoTest, ToVariantMapWritesEveryKeyButTheDigestsAndThumbnails)
 {
     KUgcResourceInfo info;

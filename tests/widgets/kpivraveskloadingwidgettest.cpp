@@ -136,6 +136,16 @@ TEST_F(LoadingWidgetTest, RetryFromTheTimeoutSignalKeepsItsNewTimeout)
     EXPECT_EQ(widget->getLoadingTips()->text(), timeoutText);
 }
 
+TEST_F(LoadingWidgetTest, SecondsBeyondTheTimerRangeDoNotFireEarly)
+{
+    // 4294968 s is 4294968000 ms, which cut to 32 bits would be 704 ms.
+    auto widget = make(4294968, 4294968);
+    QSignalSpy timeouts(widget.get(), &KPivraVeskLoadingWidget::signalTimeout);
+    widget->showLoadingPage(true);
+    EXPECT_FALSE(pivratest::waitFor([&] { return widget->getLoadingTips()->text() != loadingText; }, 1500));
+    EXPECT_EQ(timeouts.count(), 0);
+}
+
 TEST_F(LoadingWidgetTest, WaitTipsFollowLoadingTipsAndTimeoutTipsFollowThem)
 {
     auto widget = make(30, 60);

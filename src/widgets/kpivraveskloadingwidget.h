@@ -57,18 +57,21 @@ signals:
     void signalTimeout();
     void onLoadError();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+private:
+    // Declared here so that the virtual table keeps its order: showLoadingPage, these three, then
+    // the two slots. Derived plug-ins built against that order rely on it.
+    virtual void setIndex(int index);
+    virtual QFont getTipsFont();
+    virtual QPalette getTipsColor();
 
 protected slots:
     virtual void onWaitTimerout();
     virtual void onTimeout();
 
-private:
-    virtual void setIndex(int index);
-    virtual QFont getTipsFont();
-    virtual QPalette getTipsColor();
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
+private:
     QString themeGroup() const;
     void setupUI();
     void initLoadingWidget();

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -132,6 +134,16 @@ TEST_F(LoadingWidgetTest, RetryFromTheTimeoutSignalKeepsItsNewTimeout)
     ASSERT_EQ(timeouts.count(), 1);
     EXPECT_TRUE(pivratest::waitFor([&] { return timeouts.count() == 2; }, 10000));
     EXPECT_EQ(widget->getLoadingTips()->text(), timeoutText);
+}
+
+TEST_F(LoadingWidgetTest, SecondsBeyondTheTimerRangeDoNotFireEarly)
+{
+    // 4294968 s is 4294968000 ms, which cut to 32 bits would be 704 ms.
+    auto widget = make(4294968, 4294968);
+    QSignalSpy timeouts(widget.get(), &KPivraVeskLoadingWidget::signalTimeout);
+    widget->showLoadingPage(true);
+    EXPECT_FALSE(pivratest::waitFor([&] { return widget->getLoadingTips()->text() != loadingText; }, 1500));
+    EXPECT_EQ(timeouts.count(), 0);
 }
 
 TEST_F(LoadingWidgetTest, WaitTipsFollowLoadingTipsAndTimeoutTipsFollowThem)
@@ -347,5 +359,49 @@ INSTANTIATE_TEST_SUITE_P(TitleAndBottom, LoadingWidgetLayoutTest, testing::Combi
         return std::string(std::get<0>(param.param) ? "Title" : "NoTitle")
             + (std::get<1>(param.param) ? "Bottom" : "NoBottom");
     });
+
+// Overrides every virtual the widget adds, so that their table slots can be read.
+class SlotOrderProbe : public KPivraVeskLoadingWidget {
+public:
+    using KPivraVeskLoadingWidget::KPivraVeskLoadingWidget;
+    void showLoadingPage(bool) override { }
+    void setIndex(int) override { }
+    QFont getTipsFont() override { return QFont(); }
+    QPalette getTipsColor() override { return QPalette(); }
+    void onWaitTimerout() override { }
+    void onTimeout() override { }
+};
+
+// The byte offset of a virtual's slot: under the Itanium ABI on x86 a pointer to a virtual member
+// holds 1 + that offset.
+template <typename Member> std::ptrdiff_t slotOffset(Member member)
+{
+    struct {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adj;
+    } raw;
+    static_assert(sizeof(raw) == sizeof(member), "unexpected member pointer layout");
+    std::memcpy(&raw, &member, sizeof(raw));
+    return (raw.ptr & 1) ? std::ptrdiff_t(raw.ptr - 1) : -1;
+}
+
+TEST(LoadingWidgetTableTest, VirtualsFollowOneAnotherInTheirPublishedOrder)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // Plug-ins that derive from the widget are built against this order.
+    const std::ptrdiff_t offsets[]
+        = { slotOffset(&SlotOrderProbe::showLoadingPage), slotOffset(&SlotOrderProbe::setIndex),
+              slotOffset(&SlotOrderProbe::getTipsFont), slotOffset(&SlotOrderProbe::getTipsColor),
+              slotOffset(&SlotOrderProbe::onWaitTimerout), slotOffset(&SlotOrderProbe::onTimeout) };
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        ASSERT_GE(offsets[i], 0) << i;
+        if (i > 0) {
+            EXPECT_EQ(offsets[i], offsets[i - 1] + std::ptrdiff_t(sizeof(void*))) << i;
+        }
+    }
+#else
+    GTEST_SKIP() << "member pointer layout of this ABI not read here";
+#endif
+}
 
 } // namespace

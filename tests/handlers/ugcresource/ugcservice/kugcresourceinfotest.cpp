@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <limits>
+
 namespace {
 
 QVariantMap mapOf(const QString& key, const QVariant& value)
@@ -109,6 +111,56 @@ TEST(KUgcResourceInfoTest, FromMapReadsItsKeysAndMakesTheNameFromIdAndSuffix)
     EXPECT_EQ(info.applyAction, 3);
     EXPECT_TRUE(info.setBg);
     EXPECT_EQ(info.errorCode, 65536);
+}
+
+TEST(KUgcResourceInfoTest, SizeThatIsNoByteCountReadsAsZero)
+{
+    // Numbers as a page's JSON arrives: ints, 64-bit ints and doubles.
+    const struct {
+        QVariant value;
+        quint64 size;
+    } cases[] = {
+        { -1, 0 },
+        { qlonglong(-5000000000ll), 0 },
+        { -2.5, 0 },
+        { 1e30, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "-1", 0 },
+        { 12, 12 },
+        { 5000000000.0, 5000000000ull },
+        { 1e19, 10000000000000000000ull },
+        { qulonglong(18446744073709551615ull), 18446744073709551615ull },
+        { "123", 123 },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("size", entry.value)).size, entry.size)
+            << entry.value.toString().toStdString();
+}
+
+TEST(KUgcResourceInfoTest, IntsBeyondTheIntRangeReadAsZero)
+{
+    const struct {
+        QVariant value;
+        int number;
+    } cases[] = {
+        { qlonglong(4294967297ll), 0 },
+        { qulonglong(18446744073709551615ull), 0 },
+        { 3e9, 0 },
+        { -1e30, 0 },
+        { std::numeric_limits<double>::infinity(), 0 },
+        { "4294967297", 0 },
+        { -1, -1 },
+        { 65536, 65536 },
+        { qlonglong(-5), -5 },
+        { 7.0, 7 },
+        { "12", 12 },
+    };
+    for (const auto& entry : cases) {
+        const std::string shown = entry.value.toString().toStdString();
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("errorCode", entry.value)).errorCode, entry.number) << shown;
+        EXPECT_EQ(KUgcResourceInfo::fromMap(mapOf("applyAction", entry.value)).applyAction, entry.number) << shown;
+    }
 }
 
 TEST(KUgcResourceInfoTest, ToVariantMapWritesEveryKeyButTheDigestsAndThumbnails)

@@ -12,6 +12,12 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
+
+void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 namespace {
 

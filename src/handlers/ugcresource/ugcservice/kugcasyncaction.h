@@ -25,7 +25,8 @@
 //    that called exec().
 // unExec() undoes a started step; a task calls it on every step it started when one fails, times
 // out or is cancelled, the failing step included, possibly from inside that step's own callback.
-// Callbacks get a copy of the record taken at the call; they may delete the step.
+// Callbacks get a copy of the record taken at the call; they may delete the step, so a step touches
+// nothing of its own after it reported success or failure.
 class KUgcAsyncAction : public QObject {
     Q_OBJECT
 public:

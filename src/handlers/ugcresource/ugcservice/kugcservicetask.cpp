@@ -42,7 +42,8 @@ KUgcServiceTask::~KUgcServiceTask()
     const std::function<void(KUgcServiceTask*)> finished = finishedCallback;
     if (finished)
         finished(next.data());
-    if (KUgcServiceTask* following = next.data()) {
+    KUgcServiceTask* following = next.data();
+    if (following && following != this) {
         following->setCancelLeft(cancelLeft);
         following->run();
     }

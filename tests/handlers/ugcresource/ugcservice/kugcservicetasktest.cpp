@@ -166,6 +166,21 @@ TEST_F(UgcServiceTaskTest, RunsEachStepOnceInOrderAndSharesTheRecord)
     EXPECT_TRUE(list.at(0).isNull());
 }
 
+TEST_F(UgcServiceTaskTest, StepsThatDiedBeforeTheirTurnAreSkipped)
+{
+    QStringList steps;
+    TaskLog log;
+    QList<QPointer<KUgcAsyncAction>> list = makeSteps(&steps, { Answer::Succeed, Answer::Succeed, Answer::Fail });
+    delete list.at(1).data();
+    KUgcServiceTask* task = makeTask(list, namedRecord("r"));
+    log.attach(task);
+    task->run();
+    ASSERT_TRUE(spin(
+        [&]() { return log.calls.contains(QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode)); }));
+    EXPECT_EQ(steps, QStringList({ "exec1", "exec3", "unexec1", "unexec3" }));
+    delete task;
+}
+
 TEST_F(UgcServiceTaskTest, OverallPercentageGivesEachStepAnEqualShare)
 {
     const struct {

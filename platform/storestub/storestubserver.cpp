@@ -1,5 +1,7 @@
 #include "storestub/storestubserver.h"
 
+#include "storestub/storestubcloud.h"
+
 #include <httplib.h>
 
 #include <QMutex>
@@ -44,11 +46,13 @@ struct StoreStubServer::Private
     mutable QMutex mutex;
     QMap<QString, ScriptedResponse> scripted;  // "METHOD path"
     QList<RecordedRequest> requests;
+    std::unique_ptr<StoreStubCloud> cloud;
 };
 
 StoreStubServer::StoreStubServer()
     : d(new Private)
 {
+    d->cloud.reset(new StoreStubCloud(*this));
     // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
     d->http.set_keep_alive_max_count(1);
     d->http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -166,6 +170,11 @@ bool StoreStubServer::mount(const QString& prefix, const QString& folder)
 httplib::Server& StoreStubServer::server()
 {
     return d->http;
+}
+
+StoreStubCloud& StoreStubServer::cloud()
+{
+    return *d->cloud;
 }
 
 }  // namespace storestub

@@ -18,30 +18,6 @@ void PrintTo(const QStringList& list, std::ostream* out)
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
-// Builds tasks the way the service does (the constructor is private).
-class UgcServiceTaskTest : public testing::Test {
-protected:
-    void SetUp() override { setStepTimeout(QVariant()); }
-    void TearDown() override { setStepTimeout(QVariant()); }
-
-    static KUgcServiceTask* makeTask(
-        QList<QPointer<KUgcAsyncAction>> steps, std::shared_ptr<KUgcResourceInfo> info, QObject* parent = nullptr)
-    {
-        return new KUgcServiceTask(parent, std::move(info), std::move(steps));
-    }
-
-    static void setStepTimeout(const QVariant& ms)
-    {
-        plax::KPluginsSettings settings;
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        if (ms.isValid())
-            settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
-        else
-            settings.remove(QStringLiteral("ugcStepTimeout"));
-        settings.sync();
-    }
-};
-
 namespace {
 
 // How a step answers its exec().
@@ -128,6 +104,42 @@ struct TaskLog {
 };
 
 } // namespace
+
+// Builds tasks the way the service does (the constructor is private).
+class UgcServiceTaskTest : public testing::Test {
+protected:
+    void SetUp() override { setStepTimeout(QVariant()); }
+    void TearDown() override { setStepTimeout(QVariant()); }
+
+    static KUgcServiceTask* makeTask(
+        QList<QPointer<KUgcAsyncAction>> steps, std::shared_ptr<KUgcResourceInfo> info, QObject* parent = nullptr)
+    {
+        return new KUgcServiceTask(parent, std::move(info), std::move(steps));
+    }
+
+    static void setStepTimeout(const QVariant& ms)
+    {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        if (ms.isValid())
+            settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
+        else
+            settings.remove(QStringLiteral("ugcStepTimeout"));
+        settings.sync();
+    }
+
+    // Three steps whose second one holds; the task once that step has started.
+    static QPointer<KUgcServiceTask> startWithSecondStepHeld(
+        QStringList* steps, TaskLog* log, QList<QPointer<KUgcAsyncAction>>* list)
+    {
+        *list = makeSteps(steps, { Answer::Succeed, Answer::Hold, Answer::Succeed });
+        QPointer<KUgcServiceTask> task = makeTask(*list, namedRecord("r"));
+        log->attach(task);
+        task->run();
+        EXPECT_TRUE(spin([steps]() { return steps->contains("exec2"); }));
+        return task;
+    }
+};
 
 TEST_F(UgcServiceTaskTest, WithoutStepsSuccessComesAfterRunReturns)
 {
@@ -270,11 +282,9 @@ TEST_F(UgcServiceTaskTest, CancelUndoesTheStartedStepsReportsNothingAndDeletesTh
 {
     QStringList steps;
     TaskLog log;
-    const QList<QPointer<KUgcAsyncAction>> list = makeSteps(&steps, { Answer::Succeed, Answer::Hold, Answer::Succeed });
-    QPointer<KUgcServiceTask> task = makeTask(list, namedRecord("r"));
-    log.attach(task);
-    task->run();
-    ASSERT_TRUE(spin([&]() { return steps.contains("exec2"); }));
+    QList<QPointer<KUgcAsyncAction>> list;
+    QPointer<KUgcServiceTask> task = startWithSecondStepHeld(&steps, &log, &list);
+    ASSERT_TRUE(steps.contains("exec2"));
     log.calls.clear();
 
     task->cancel();
@@ -378,11 +388,9 @@ TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)
     setStepTimeout(400);
     QStringList steps;
     TaskLog log;
-    const QList<QPointer<KUgcAsyncAction>> list = makeSteps(&steps, { Answer::Succeed, Answer::Hold, Answer::Succeed });
-    QPointer<KUgcServiceTask> task = makeTask(list, namedRecord("r"));
-    log.attach(task);
-    task->run();
-    ASSERT_TRUE(spin([&]() { return steps.contains("exec2"); }));
+    QList<QPointer<KUgcAsyncAction>> list;
+    QPointer<KUgcServiceTask> task = startWithSecondStepHeld(&steps, &log, &list);
+    ASSERT_TRUE(steps.contains("exec2"));
     // Progress restarts the wait.
     auto* held = static_cast<ScriptedStep*>(list.at(1).data());
     spinFor(250);

@@ -1,17 +1,16 @@
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 
+#include "base/kpivralibraryload.h"
 #include "base/ksremonitor.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kdcinfoc.h"
 #include "qlolite/kpluginmanager.h"
 #include "qlolite/kvymcloudsafesettings.h"
-#include "qlolite/kxloggerlite.h"
 #include "win/winapi.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLibrary>
 #include <QTimer>
 
@@ -28,16 +27,7 @@ SreMonitorPostFunction resolveSreMonitorPost()
 
 void reportLoadFailure(const QString& errorCode, const QString& errorDesc)
 {
-    if (KDcInfoC* poster = KDcInfoC::instance()) {
-        QHash<QString, QString> params;
-        params.insert(QStringLiteral("result"), QStringLiteral("fail"));
-        params.insert(QStringLiteral("error_code"), errorCode);
-        params.insert(QStringLiteral("error_desc"), errorDesc);
-        params.insert(QStringLiteral("type"), kLibraryName);
-        poster->postGeneralEvent(QStringLiteral("pivracore_load"), params, 0, 0, 1, true);
-    }
-    KxLoggerLite::writeInfo(
-        QStringLiteral("KxCloudFileProxyExLib"), QStringLiteral("load dll failed %1, %2").arg(errorCode, errorDesc));
+    pivra::base::reportLibraryLoadFailure(kLibraryName, errorCode, errorDesc, QStringLiteral("KxCloudFileProxyExLib"));
     if (KDcInfoCDetail::isFirebasePlatform())
         return;
     if (SreMonitorPostFunction post = resolveSreMonitorPost()) {

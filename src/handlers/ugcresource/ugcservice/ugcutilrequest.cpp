@@ -42,6 +42,22 @@ IKPivraNetWork::FailCallback forwardFailure(UgcFailCallback onFail)
     };
 }
 
+KPivraResNetworkSDK::DownloadProgress sdkProgress(UgcProgressCallback onProgress)
+{
+    return [onProgress](const QString&, int percent) {
+        if (onProgress)
+            onProgress(percent);
+    };
+}
+
+KPivraResNetworkSDK::DownloadFail sdkFailure(UgcFailCallback onFail)
+{
+    return [onFail](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
+        if (onFail)
+            onFail(info);
+    };
+}
+
 void failAtOnce(const UgcFailCallback& onFail, const kpivraresnetwork::DownloadFailInfo& info = {})
 {
     if (onFail)
@@ -210,14 +226,7 @@ void requestUgcDownloadAction(const QString& url, const QString& savePath,
             if (onBytes)
                 onBytes(info.values.value(QStringLiteral("fileByteArray")).toByteArray());
         },
-        [onProgress](const QString&, int percent) {
-            if (onProgress)
-                onProgress(percent);
-        },
-        [onFail](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
-            if (onFail)
-                onFail(info);
-        });
+        sdkProgress(onProgress), sdkFailure(onFail));
 }
 
 void requestUgcUploadAction(const QVariantMap& headers, const QString& url, const QString& filePath,
@@ -237,14 +246,7 @@ void requestUgcUploadAction(const QVariantMap& headers, const QString& url, cons
             if (onReply)
                 onReply(info.response, info.values);
         },
-        [onProgress](const QString&, int percent) {
-            if (onProgress)
-                onProgress(percent);
-        },
-        [onFail](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
-            if (onFail)
-                onFail(info);
-        });
+        sdkProgress(onProgress), sdkFailure(onFail));
 }
 
 void requestUgcUploadInfo(
@@ -293,11 +295,7 @@ void requestUgcUploadInfo(const QVariantMap& body, std::function<void(const QStr
             if (onId)
                 onId(id > 0 ? QString::number(id) : QString());
         },
-        [](const QString&, int) {},
-        [onFail](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
-            if (onFail)
-                onFail(info);
-        });
+        sdkProgress(nullptr), sdkFailure(onFail));
 }
 
 void sendUploadInfo(const QString& mode, const KUgcResourceInfo& record)

@@ -1,12 +1,14 @@
 #include "services/kcustompropspackage.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
 #include <QThread>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <zip.h>
 
@@ -22,6 +24,8 @@ const char kContentTypesName[] = "[Content_Types].xml";
 const char kCustomPropsName[] = "docProps/custom.xml";
 const char kRelationshipsName[] = "_rels/.rels";
 
+const QString kCustomNamespace
+    = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/custom-properties");
 const QString kFmtId = QStringLiteral("{D5CDD505-2E9C-101B-9397-08002B2CF9AE}");
 const QString kVtNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
 const QString kCustomPropsType
@@ -45,10 +49,7 @@ const QByteArray kFallbackCustomProps
       "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"QLOProductBuildVer\">"
       "<vt:lpwstr>2052-11.1.0.9912</vt:lpwstr></property></Properties>";
 
-// The XML parts handled here are small; a larger declared size is treated as unreadable rather
-// than allocated.
-const zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
-
+const int kCodeCopy = 2;
 const int kCodeFormat = 3;
 const int kCodeZip = 4;
 
@@ -113,46 +114,55 @@ zip_int64_t locateEntry(zip_t* archive, const char* name)
     return zip_name_locate(archive, name, ZIP_FL_NOCASE);
 }
 
-QByteArray readZipEntry(zip_t* archive, const char* name)
+// A part's inflated bytes; error is set (and bytes empty) when the part is there but cannot be
+// read within the size limit. A missing or empty part gives empty bytes and no error.
+struct PartBytes {
+    QByteArray bytes;
+    QString error;
+};
+
+// Reads no more than the declared size, which is checked against the limit first; libzip fails
+// the read when the data inflates to anything else.
+PartBytes readZipEntry(zip_t* archive, zip_int64_t index, const char* name, int maxBytes)
 {
-    const zip_int64_t index = locateEntry(archive, name);
+    PartBytes part;
     if (index < 0)
-        return QByteArray();
+        return part;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || stat.size == 0
-        || stat.size > kMaxPartSize)
-        return QByteArray();
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        part.error = zipErrorText(archive);
+        return part;
+    }
+    if (stat.size == 0)
+        return part;
+    if (stat.size > zip_uint64_t(maxBytes)) {
+        part.error = QStringLiteral("part %1 is larger than %2 bytes.").arg(QString::fromUtf8(name)).arg(maxBytes);
+        return part;
+    }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file)
-        return QByteArray();
+    if (!file) {
+        part.error = zipErrorText(archive);
+        return part;
+    }
     QByteArray bytes(int(stat.size), Qt::Uninitialized);
     const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+    // A read past the declared size shows data that inflates to more than the entry says.
+    char extra = 0;
+    const bool complete = read == zip_int64_t(stat.size) && zip_fread(file, &extra, 1) == 0;
+    if (complete)
+        part.bytes = bytes;
+    else
+        part.error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)));
     zip_fclose(file);
-    return read == zip_int64_t(stat.size) ? bytes : QByteArray();
-}
-
-// Replaces the entry found under any letter case (so no second entry of the same name appears),
-// else adds name. libzip reads bytes while closing: the caller keeps them alive until then.
-int writeZipEntry(zip_t* archive, const char* name, const QByteArray& bytes)
-{
-    zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-    if (!source)
-        return kCodeZip;
-    const zip_int64_t index = locateEntry(archive, name);
-    const bool stored = index >= 0 ? zip_file_replace(archive, zip_uint64_t(index), source, 0) == 0
-                                   : zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) >= 0;
-    if (!stored) {
-        zip_source_free(source);
-        return kCodeZip;
-    }
-    return 0;
+    if (!complete && part.error.isEmpty())
+        part.error = QStringLiteral("part %1 cannot be read.").arg(QString::fromUtf8(name));
+    return part;
 }
 
 // The entry's own name when it exists under another letter case.
-QString entryName(zip_t* archive, const char* name)
+QString entryName(zip_t* archive, zip_int64_t index, const char* name)
 {
-    const zip_int64_t index = locateEntry(archive, name);
     const char* stored = index >= 0 ? zip_get_name(archive, zip_uint64_t(index), 0) : nullptr;
     return stored ? QString::fromUtf8(stored) : QString::fromLatin1(name);
 }
@@ -284,58 +294,158 @@ bool addCustomPropsRelationship(QDomDocument& document, QDomElement& relationshi
     return true;
 }
 
-QDomElement createCustomProperty(QDomDocument& document, const QString& name, const QString& value, qint64 pid)
+bool isReservedNamespace(const QStringRef& prefix, const QStringRef& uri)
 {
-    QDomElement property = document.createElement(QStringLiteral("property"));
-    property.setAttribute(QStringLiteral("fmtid"), kFmtId);
-    property.setAttribute(QStringLiteral("pid"), QString::number(pid));
-    property.setAttribute(QStringLiteral("name"), name);
-    QDomElement text = document.createElement(QStringLiteral("vt:lpwstr"));
-    text.appendChild(document.createTextNode(value));
-    property.appendChild(text);
-    return property;
+    return prefix == QLatin1String("xml") || prefix == QLatin1String("xmlns")
+        || uri == QLatin1String("http://www.w3.org/XML/1998/namespace")
+        || uri == QLatin1String("http://www.w3.org/2000/xmlns/");
 }
 
-// The existing part's Properties root, or the fallback part's when the part is missing, does
-// not parse or has no such root.
-QDomElement propertiesRoot(QDomDocument& document, const QByteArray& custom)
+void writeNamespaceDeclarations(QXmlStreamWriter& writer, const QXmlStreamNamespaceDeclarations& declarations)
 {
-    if (parseXml(document, custom)) {
-        const QDomElement root = document.firstChildElement(QStringLiteral("Properties"));
-        if (!root.isNull())
-            return root;
+    for (const QXmlStreamNamespaceDeclaration& declaration : declarations) {
+        if (isReservedNamespace(declaration.prefix(), declaration.namespaceUri()))
+            continue;
+        if (declaration.prefix().isEmpty())
+            writer.writeDefaultNamespace(declaration.namespaceUri().toString());
+        else
+            writer.writeNamespace(declaration.namespaceUri().toString(), declaration.prefix().toString());
     }
-    document.setContent(kFallbackCustomProps);
-    return document.firstChildElement(QStringLiteral("Properties"));
 }
 
-QByteArray buildCustomPropsXml(const QByteArray& custom, const QHash<QString, QString>& props)
+// Copies the element the reader is at, with all it holds, by namespace and local name (the
+// writer picks the prefixes). Stops at the element's end or at a reading error.
+void copyElement(QXmlStreamReader& reader, QXmlStreamWriter& writer)
 {
-    QDomDocument document;
-    const QDomElement root = propertiesRoot(document, custom);
-    QDomElement rebuilt = root.cloneNode(false).toElement();
-    if (!rebuilt.hasAttribute(QStringLiteral("xmlns:vt")))
-        rebuilt.setAttribute(QStringLiteral("xmlns:vt"), kVtNamespace);
+    int depth = 0;
+    do {
+        switch (reader.tokenType()) {
+        case QXmlStreamReader::StartElement:
+            writeNamespaceDeclarations(writer, reader.namespaceDeclarations());
+            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                writer.writeAttribute(attribute);
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                writer.writeCDATA(reader.text().toString());
+            // Whitespace between the elements of a property only shapes the layout.
+            else if (!reader.isWhitespace() || depth > 1)
+                writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::Comment:
+            writer.writeComment(reader.text().toString());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            writer.writeProcessingInstruction(
+                reader.processingInstructionTarget().toString(), reader.processingInstructionData().toString());
+            break;
+        default:
+            break;
+        }
+        if (depth == 0)
+            return;
+        reader.readNext();
+    } while (!reader.hasError());
+}
+
+void writeCustomProperty(QXmlStreamWriter& writer, const QString& name, const QString& value, qint64 pid)
+{
+    writer.writeStartElement(kCustomNamespace, QStringLiteral("property"));
+    writer.writeAttribute(QStringLiteral("fmtid"), kFmtId);
+    writer.writeAttribute(QStringLiteral("pid"), QString::number(pid));
+    writer.writeAttribute(QStringLiteral("name"), name);
+    writer.writeTextElement(kVtNamespace, QStringLiteral("lpwstr"), value);
+    writer.writeEndElement();
+}
+
+// Moves the reader to the root element; true when it is the custom-properties root, read by
+// namespace (a part without namespaces is read too).
+bool readToPropertiesRoot(QXmlStreamReader& reader)
+{
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) { }
+    return reader.isStartElement() && reader.name() == QLatin1String("Properties")
+        && (reader.namespaceUri() == kCustomNamespace || reader.namespaceUri().isEmpty());
+}
+
+bool isPropertyElement(const QXmlStreamReader& reader, const QStringRef& rootNamespace)
+{
+    return reader.name() == QLatin1String("property") && reader.namespaceUri() == rootNamespace;
+}
+
+QString attributeText(const QXmlStreamReader& reader, const QString& name)
+{
+    return reader.attributes().value(QString(), name).toString();
+}
+
+// The part rewritten as a stream (its size does not decide the memory taken beyond its bytes):
+// properties named in props take the new value under their pid, the others are copied, and the
+// rest of props follows with pids past the largest. Empty when custom is no custom-properties
+// part.
+QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QString>& props)
+{
+    QXmlStreamReader reader(custom);
+    if (!readToPropertiesRoot(reader))
+        return QByteArray();
+    const QString rootNamespace = reader.namespaceUri().toString();
+
+    QByteArray merged;
+    QXmlStreamWriter writer(&merged);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    writer.writeStartDocument(QStringLiteral("1.0"), true);
+    // The part is written with its own namespace as default and the value types under "vt";
+    // other declarations of the root stay.
+    QXmlStreamNamespaceDeclarations others;
+    for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
+        if (!declaration.prefix().isEmpty() && declaration.prefix() != QLatin1String("vt")
+            && declaration.namespaceUri() != kCustomNamespace && declaration.namespaceUri() != kVtNamespace)
+            others.append(declaration);
+    }
+    writeNamespaceDeclarations(writer, others);
+    writer.writeDefaultNamespace(kCustomNamespace);
+    writer.writeNamespace(kVtNamespace, QStringLiteral("vt"));
+    writer.writeStartElement(kCustomNamespace, QStringLiteral("Properties"));
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        writer.writeAttribute(attribute);
 
     QHash<QString, QString> pending = xmlSafeProps(props);
     QSet<QString> replaced;
     QSet<qint64> usedPids;
     qint64 maxPid = 2;
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString name = child.attribute(QStringLiteral("name"));
-        const qint64 pid = child.attribute(QStringLiteral("pid")).toLongLong();
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement())
+            break;
+        if (!reader.isStartElement()) {
+            if (reader.isComment() || (reader.isCharacters() && !reader.isWhitespace()))
+                copyElement(reader, writer);
+            continue;
+        }
+        if (!isPropertyElement(reader, QStringRef(&rootNamespace))) {
+            copyElement(reader, writer);
+            continue;
+        }
+        const QString name = attributeText(reader, QStringLiteral("name"));
+        const qint64 pid = attributeText(reader, QStringLiteral("pid")).toLongLong();
         maxPid = std::max(maxPid, pid);
         usedPids.insert(pid);
         // A name listed twice keeps only its replaced first entry.
-        if (replaced.contains(name))
-            continue;
         const auto it = pending.find(name);
-        if (it != pending.end()) {
-            rebuilt.appendChild(createCustomProperty(document, name, it.value(), pid));
+        if (replaced.contains(name)) {
+            reader.skipCurrentElement();
+        } else if (it != pending.end()) {
+            writeCustomProperty(writer, name, it.value(), pid);
             pending.erase(it);
             replaced.insert(name);
+            reader.skipCurrentElement();
         } else {
-            rebuilt.appendChild(child.cloneNode(true));
+            copyElement(reader, writer);
         }
     }
     // Past the largest pid there may be no room left: the lowest free one is taken then.
@@ -349,89 +459,212 @@ QByteArray buildCustomPropsXml(const QByteArray& custom, const QHash<QString, QS
         return freePid;
     };
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-        rebuilt.appendChild(createCustomProperty(document, it.key(), it.value(), nextPid()));
-    document.replaceChild(rebuilt, root);
-    return document.toByteArray(1);
+        writeCustomProperty(writer, it.key(), it.value(), nextPid());
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    // The rest must be well-formed too, or the part counts as unreadable.
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? QByteArray() : merged;
+}
+
+// The part to store: the existing one merged, or the fallback part merged when the package has
+// none or it is no readable custom-properties part.
+QByteArray buildCustomPropsXml(const QByteArray& custom, const QHash<QString, QString>& props)
+{
+    const QByteArray merged = mergeCustomProps(custom, props);
+    return merged.isEmpty() ? mergeCustomProps(kFallbackCustomProps, props) : merged;
+}
+
+// Name to value (the text of its first element) of each property, the first of a name winning;
+// false when custom is no readable custom-properties part.
+bool readCustomPropsValues(const QByteArray& custom, QHash<QString, QString>& values)
+{
+    QXmlStreamReader reader(custom);
+    if (!readToPropertiesRoot(reader))
+        return false;
+    const QString rootNamespace = reader.namespaceUri().toString();
+    while (reader.readNextStartElement()) {
+        if (!isPropertyElement(reader, QStringRef(&rootNamespace))) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString name = attributeText(reader, QStringLiteral("name"));
+        QString value;
+        if (reader.readNextStartElement()) {
+            value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            while (reader.readNextStartElement())
+                reader.skipCurrentElement();
+        }
+        if (!values.contains(name))
+            values.insert(name, value);
+    }
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
+}
+
+// One entry of the package written: index of the source entry it takes the place of (-1 for a
+// new one), its name and its bytes.
+struct StoredPart {
+    zip_int64_t index;
+    QString name;
+    QByteArray bytes;
+};
+
+// Adds an entry of the source as it is stored there: the compressed data is copied, not inflated
+// and compressed again.
+bool copyZipEntry(zip_t* target, zip_t* source, zip_uint64_t index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const char* name = zip_get_name(source, index, 0);
+    if (!name || zip_stat_index(source, index, 0, &stat) != 0)
+        return false;
+    zip_source_t* data = zip_source_zip(target, source, index, 0, 0, -1);
+    if (!data)
+        return false;
+    const zip_int64_t added = zip_file_add(target, name, data, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
+        zip_source_free(data);
+        return false;
+    }
+    // The entry keeps its method, so its data needs no recompression.
+    if ((stat.valid & ZIP_STAT_COMP_METHOD)
+        && zip_set_file_compression(target, zip_uint64_t(added), stat.comp_method, 0) != 0)
+        return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(source, index, 0, &system, &attributes) == 0)
+        zip_file_set_external_attributes(target, zip_uint64_t(added), 0, system, attributes);
+    return true;
+}
+
+// libzip reads the bytes of parts while closing: they live in parts until then.
+bool addStoredPart(zip_t* target, const StoredPart& part)
+{
+    zip_source_t* data = zip_source_buffer(target, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
+    if (!data)
+        return false;
+    if (zip_file_add(target, part.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(data);
+        return false;
+    }
+    return true;
+}
+
+// Writes the source's entries in their order, each replaced part in its place and the new ones
+// last. libzip writes a temporary file beside output and renames it over output when closing.
+KModifyCustomPropsErrorInfo writePackage(
+    zip_t* source, const QString& sourcePath, const QString& output, const QList<StoredPart>& parts)
+{
+    const KModifyCustomPropsErrorInfo copyFailed
+        = errorInfo(kCodeCopy, QStringLiteral("file %1 to %2 copy failed").arg(sourcePath, output));
+    int openError = 0;
+    ZipArchive archive(zip_open(output.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+    zip_t* target = archive.get();
+    if (!target)
+        return copyFailed;
+    const zip_int64_t count = zip_get_num_entries(source, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto replacement = std::find_if(
+            parts.cbegin(), parts.cend(), [index](const StoredPart& part) { return part.index == index; });
+        const bool added = replacement != parts.cend() ? addStoredPart(target, *replacement)
+                                                       : copyZipEntry(target, source, zip_uint64_t(index));
+        if (!added)
+            return errorInfo(kCodeZip, zipErrorText(target));
+    }
+    for (const StoredPart& part : parts) {
+        if (part.index < 0 && !addStoredPart(target, part))
+            return errorInfo(kCodeZip, zipErrorText(target));
+    }
+    if (!archive.close()) {
+        if (zip_error_code_zip(zip_get_error(target)) == ZIP_ER_TMPOPEN)
+            return copyFailed;
+        return errorInfo(kCodeZip, zipErrorText(target));
+    }
+    return errorInfo(0, QString());
 }
 
 } // namespace
 
-KModifyCustomPropsErrorInfo modifyCustomProps(
-    const QString& source, const QString& output, const QHash<QString, QString>& props, int ioSleepMs)
+KModifyCustomPropsErrorInfo modifyCustomProps(const QString& source, const QString& output,
+    const QHash<QString, QString>& props, const KCustomPropsLimits& limits)
 {
     if (!QFileInfo::exists(source))
         return errorInfo(1, QStringLiteral("file %1 not found").arg(source));
-    if (QFileInfo::exists(output))
-        QFile::remove(output);
-    if (!QFile::copy(source, output))
-        return errorInfo(2, QStringLiteral("file %1 to %2 copy failed").arg(source, output));
-    if (ioSleepMs > 0)
-        QThread::msleep(ulong(ioSleepMs));
 
     int openError = 0;
-    ZipArchive archive(zip_open(output.toUtf8().constData(), 0, &openError));
+    ZipArchive archive(zip_open(source.toUtf8().constData(), ZIP_RDONLY, &openError));
     if (!archive.get())
         return errorInfo(kCodeZip, openErrorText(openError));
     zip_t* zip = archive.get();
-    if (locateEntry(zip, kContentTypesName) < 0)
+    const zip_int64_t typesIndex = locateEntry(zip, kContentTypesName);
+    if (typesIndex < 0)
         return formatError();
 
     // Without declared types no part can be declared, nor the main part found.
+    const PartBytes typesBytes = readZipEntry(zip, typesIndex, kContentTypesName, limits.maxPartBytes);
+    if (!typesBytes.error.isEmpty())
+        return errorInfo(kCodeZip, typesBytes.error);
     QDomDocument contentTypes;
-    if (!parseXml(contentTypes, readZipEntry(zip, kContentTypesName)))
+    if (!parseXml(contentTypes, typesBytes.bytes))
         return formatError();
     QDomElement types = contentTypes.firstChildElement(QStringLiteral("Types"));
     if (types.isNull())
         return formatError();
 
-    const QString customPart = entryName(zip, kCustomPropsName);
-    QList<QByteArray> stored; // the bytes libzip reads while closing
+    const zip_int64_t customIndex = locateEntry(zip, kCustomPropsName);
+    const QString customPart = entryName(zip, customIndex, kCustomPropsName);
+    const PartBytes custom = readZipEntry(zip, customIndex, kCustomPropsName, limits.maxPartBytes);
+    if (!custom.error.isEmpty())
+        return errorInfo(kCodeZip, custom.error);
+    const zip_int64_t relationshipsIndex = locateEntry(zip, kRelationshipsName);
+    const PartBytes relationshipsBytes = readZipEntry(zip, relationshipsIndex, kRelationshipsName, limits.maxPartBytes);
+    if (!relationshipsBytes.error.isEmpty())
+        return errorInfo(kCodeZip, relationshipsBytes.error);
 
+    QList<StoredPart> parts;
+    const auto store = [&parts](zip_int64_t index, const QString& name, const QByteArray& bytes) {
+        parts.append({ index, name, bytes });
+    };
     QDomDocument relationshipsDocument;
     QDomElement relationships;
-    if (parseXml(relationshipsDocument, readZipEntry(zip, kRelationshipsName)))
+    if (parseXml(relationshipsDocument, relationshipsBytes.bytes))
         relationships = relationshipsDocument.firstChildElement(QStringLiteral("Relationships"));
     if (relationships.isNull()) {
-        stored.append(fallbackRelationships(readPackageParts(types), customPart));
-        if (stored.last().isEmpty())
+        const QByteArray rebuilt = fallbackRelationships(readPackageParts(types), customPart);
+        if (rebuilt.isEmpty())
             return formatError();
+        store(relationshipsIndex, entryName(zip, relationshipsIndex, kRelationshipsName), rebuilt);
     } else if (addCustomPropsRelationship(relationshipsDocument, relationships, customPart)) {
-        stored.append(relationshipsDocument.toByteArray(1));
+        store(relationshipsIndex, entryName(zip, relationshipsIndex, kRelationshipsName),
+            relationshipsDocument.toByteArray(1));
     }
-    if (!stored.isEmpty() && writeZipEntry(zip, kRelationshipsName, stored.last()) != 0)
-        return errorInfo(kCodeZip, zipErrorText(zip));
+    store(customIndex, customPart, buildCustomPropsXml(custom.bytes, props));
+    if (declareCustomPropsPart(contentTypes, types, customPart))
+        store(typesIndex, entryName(zip, typesIndex, kContentTypesName), contentTypes.toByteArray(1));
 
-    stored.append(buildCustomPropsXml(readZipEntry(zip, kCustomPropsName), props));
-    if (writeZipEntry(zip, kCustomPropsName, stored.last()) != 0)
-        return errorInfo(kCodeZip, zipErrorText(zip));
-
-    if (declareCustomPropsPart(contentTypes, types, customPart)) {
-        stored.append(contentTypes.toByteArray(1));
-        if (writeZipEntry(zip, kContentTypesName, stored.last()) != 0)
-            return errorInfo(kCodeZip, zipErrorText(zip));
-    }
-
-    if (!archive.close())
-        return errorInfo(kCodeZip, zipErrorText(zip));
-    return errorInfo(0, QString());
+    if (limits.ioSleepMs > 0)
+        QThread::msleep(ulong(limits.ioSleepMs));
+    return writePackage(zip, source, output, parts);
 }
 
-bool packageHoldsCustomProps(const QString& path, const QHash<QString, QString>& props)
+bool isCopyCurrent(const QString& source, const QString& output, const QHash<QString, QString>& props,
+    const KCustomPropsLimits& limits)
 {
+    const QFileInfo copy(output);
+    if (!copy.isFile() || copy.lastModified() < QFileInfo(source).lastModified())
+        return false;
     int openError = 0;
-    ZipArchive archive(zip_open(path.toUtf8().constData(), ZIP_RDONLY, &openError));
+    ZipArchive archive(zip_open(output.toUtf8().constData(), ZIP_RDONLY, &openError));
     if (!archive.get() || locateEntry(archive.get(), kContentTypesName) < 0)
         return false;
-    QDomDocument document;
-    if (!parseXml(document, readZipEntry(archive.get(), kCustomPropsName)))
-        return false;
-    const QDomElement root = document.firstChildElement(QStringLiteral("Properties"));
+    const PartBytes custom = readZipEntry(
+        archive.get(), locateEntry(archive.get(), kCustomPropsName), kCustomPropsName, limits.maxPartBytes);
     QHash<QString, QString> present;
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString name = child.attribute(QStringLiteral("name"));
-        if (!present.contains(name))
-            present.insert(name, child.firstChildElement().text());
-    }
+    if (!custom.error.isEmpty() || !readCustomPropsValues(custom.bytes, present))
+        return false;
     const QHash<QString, QString> wanted = xmlSafeProps(props);
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const auto found = present.constFind(it.key());

@@ -1,5 +1,7 @@
 #include "services/kcustompropspackage.h"
 
+#include "services/kcustompropszipfiles.h"
+
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
@@ -95,13 +97,25 @@ private:
     zip_t* m_archive;
 };
 
-QString openErrorText(int errorCode)
+// The package over source (which it takes), or null with errorText set.
+zip_t* openPackage(zip_source_t* source, int flags, zip_error_t* error, QString& errorText)
+{
+    zip_t* archive = source ? zip_open_from_source(source, flags, error) : nullptr;
+    if (!archive) {
+        if (source)
+            zip_source_free(source);
+        errorText = QString::fromUtf8(zip_error_strerror(error));
+    }
+    return archive;
+}
+
+zip_t* openPackageToRead(const QString& path, QString& errorText)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, errorCode);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_init(&error);
+    zip_t* archive = openPackage(createZipReadSource(path, &error), ZIP_RDONLY, &error, errorText);
     zip_error_fini(&error);
-    return text;
+    return archive;
 }
 
 QString zipErrorText(zip_t* archive)
@@ -554,14 +568,17 @@ bool addStoredPart(zip_t* target, const StoredPart& part)
 }
 
 // Writes the source's entries in their order, each replaced part in its place and the new ones
-// last. libzip writes a temporary file beside output and renames it over output when closing.
+// last, into a temporary file beside output that replaces output once complete.
 KModifyCustomPropsErrorInfo writePackage(
     zip_t* source, const QString& sourcePath, const QString& output, const QList<StoredPart>& parts)
 {
     const KModifyCustomPropsErrorInfo copyFailed
         = errorInfo(kCodeCopy, QStringLiteral("file %1 to %2 copy failed").arg(sourcePath, output));
-    int openError = 0;
-    ZipArchive archive(zip_open(output.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+    zip_error_t error;
+    zip_error_init(&error);
+    QString errorText;
+    ZipArchive archive(openPackage(createZipSaveSource(output, &error), ZIP_CREATE | ZIP_TRUNCATE, &error, errorText));
+    zip_error_fini(&error);
     zip_t* target = archive.get();
     if (!target)
         return copyFailed;
@@ -594,10 +611,10 @@ KModifyCustomPropsErrorInfo modifyCustomProps(const QString& source, const QStri
     if (!QFileInfo::exists(source))
         return errorInfo(1, QStringLiteral("file %1 not found").arg(source));
 
-    int openError = 0;
-    ZipArchive archive(zip_open(source.toUtf8().constData(), ZIP_RDONLY, &openError));
+    QString openError;
+    ZipArchive archive(openPackageToRead(source, openError));
     if (!archive.get())
-        return errorInfo(kCodeZip, openErrorText(openError));
+        return errorInfo(kCodeZip, openError);
     zip_t* zip = archive.get();
     const zip_int64_t typesIndex = locateEntry(zip, kContentTypesName);
     if (typesIndex < 0)
@@ -656,8 +673,8 @@ bool isCopyCurrent(const QString& source, const QString& output, const QHash<QSt
     const QFileInfo copy(output);
     if (!copy.isFile() || copy.lastModified() < QFileInfo(source).lastModified())
         return false;
-    int openError = 0;
-    ZipArchive archive(zip_open(output.toUtf8().constData(), ZIP_RDONLY, &openError));
+    QString openError;
+    ZipArchive archive(openPackageToRead(output, openError));
     if (!archive.get() || locateEntry(archive.get(), kContentTypesName) < 0)
         return false;
     const PartBytes custom = readZipEntry(

@@ -675,6 +675,11 @@ const HostileCase kHostileCases[] = {
         } },
 };
 
+void PrintTo(const HostileCase& hostileCase, std::ostream* out)
+{
+    *out << hostileCase.label;
+}
+
 class HostileTest : public CustomPropsTest, public testing::WithParamInterface<HostileCase> { };
 
 TEST_P(HostileTest, AnswersTrulyAndTouchesNoOtherFile)

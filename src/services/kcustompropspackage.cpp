@@ -328,15 +328,23 @@ void writeNamespaceDeclarations(QXmlStreamWriter& writer, const QXmlStreamNamesp
 }
 
 // Copies the element the reader is at, with all it holds, by namespace and local name (the
-// writer picks the prefixes). Stops at the element's end or at a reading error.
-void copyElement(QXmlStreamReader& reader, QXmlStreamWriter& writer)
+// writer declares the prefixes it needs). Stops at the element's end or at a reading error.
+// Elements without a namespace are written in emptyNamespace (the part's own one when the part
+// has no namespaces at all).
+void copyElement(QXmlStreamReader& reader, QXmlStreamWriter& writer, const QString& emptyNamespace)
 {
     int depth = 0;
     do {
         switch (reader.tokenType()) {
         case QXmlStreamReader::StartElement:
-            writeNamespaceDeclarations(writer, reader.namespaceDeclarations());
-            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            if (!reader.namespaceUri().isEmpty()) {
+                writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            } else {
+                writer.writeStartElement(emptyNamespace, reader.name().toString());
+                // The part's namespace is the default one in what is written.
+                if (emptyNamespace.isEmpty())
+                    writer.writeDefaultNamespace(QString());
+            }
             for (const QXmlStreamAttribute& attribute : reader.attributes())
                 writer.writeAttribute(attribute);
             ++depth;
@@ -407,6 +415,7 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
     if (!readToPropertiesRoot(reader))
         return QByteArray();
     const QString rootNamespace = reader.namespaceUri().toString();
+    const QString emptyNamespace = rootNamespace.isEmpty() ? kCustomNamespace : QString();
 
     QByteArray merged;
     QXmlStreamWriter writer(&merged);
@@ -438,11 +447,11 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
             break;
         if (!reader.isStartElement()) {
             if (reader.isComment() || (reader.isCharacters() && !reader.isWhitespace()))
-                copyElement(reader, writer);
+                copyElement(reader, writer, emptyNamespace);
             continue;
         }
         if (!isPropertyElement(reader, QStringRef(&rootNamespace))) {
-            copyElement(reader, writer);
+            copyElement(reader, writer, emptyNamespace);
             continue;
         }
         const QString name = attributeText(reader, QStringLiteral("name"));
@@ -459,7 +468,7 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
             replaced.insert(name);
             reader.skipCurrentElement();
         } else {
-            copyElement(reader, writer);
+            copyElement(reader, writer, emptyNamespace);
         }
     }
     // Past the largest pid there may be no room left: the lowest free one is taken then.

@@ -80,10 +80,14 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         control::clearRecords();
+        // The debug switch is read once per process, so it is on before the first call of every
+        // test; the keys it enables start unset.
         plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
         settings.beginGroup(QStringLiteral("kpivracommon"));
         settings.beginGroup(QStringLiteral("kcustomprops"));
-        settings.remove(QStringLiteral("maxPartBytes"));
+        settings.setValue(QStringLiteral("debug"), true);
+        for (const char* key : { "debugFilePath", "debugIOSleepMs", "maxPartBytes" })
+            settings.remove(QString::fromLatin1(key));
         settings.sync();
     }
 
@@ -318,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest,
 
 TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
 {
-    writeDebugSettings({ { "debug", true }, { "debugIOSleepMs", 500 } });
+    writeDebugSettings({ { "debugIOSleepMs", 500 } });
     const QString source = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("book.xlsx"));
     const QString output = outputOf(source);
 
@@ -506,7 +510,7 @@ TEST_F(CustomPropsTest, SubDirNamingTheSourceFolderNeverTouchesTheSource)
 TEST_F(CustomPropsTest, DebugFilePathSwapsTheDocumentOnlyInDebugBuilds)
 {
     const QString other = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("other.xlsx"));
-    writeDebugSettings({ { "debug", true }, { "debugFilePath", other } });
+    writeDebugSettings({ { "debugFilePath", other } });
     const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
 
     const Answer answer = run(source, { { "k", "v" } });
@@ -605,6 +609,21 @@ const HostileCase kHostileCases[] = {
         [](const QString& dir) {
             Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
             packagetest::setEntry(entries, kCustom, kPrefixedCustom);
+            Hostile hostile;
+            hostile.source = writeSourceIn(dir, entries);
+            hostile.calls = { { { "A", "x" }, { "C", "y" } } };
+            hostile.check = [source = hostile.source](const QString& output) {
+                EXPECT_EQ(packagetest::packageProblems(source, output, { kCustom }), QStringList());
+                EXPECT_EQ(describe(packagetest::readCustomProps(output)), "A(2)=x, B(5)=kept, C(6)=y");
+            };
+            return hostile;
+        } },
+    { "RootWithoutNamespace",
+        [](const QString& dir) {
+            // The elements lose their prefix; the declarations stay unused.
+            const QByteArray custom = QByteArray(kPrefixedCustom).replace("cp:", "");
+            Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+            packagetest::setEntry(entries, kCustom, custom);
             Hostile hostile;
             hostile.source = writeSourceIn(dir, entries);
             hostile.calls = { { { "A", "x" }, { "C", "y" } } };

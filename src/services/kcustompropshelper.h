@@ -25,8 +25,10 @@ using ErrorCallback = std::function<void(const QString& source, const KModifyCus
 // answers exactly once on the calling thread: onSuccess(source, copy) or onError(source, info).
 // subDir is one plain folder name (else error 2 at once). A copy that already holds props and is
 // not older than the source is reused; calls for one copy run one at a time. A failure leaves
-// whatever was at the copy's path as it was. Past timeoutMs the answer is error 5; the copy may
-// still be written later. The calling thread must run an event loop; unset callbacks only drop their answer.
+// whatever was at the copy's path as it was; an XML part that inflates past the setting
+// "maxPartBytes" (default 8 MiB) is error 4. Past timeoutMs the answer is error 5; the copy may
+// still be written later. The calling thread must run an event loop; unset callbacks only drop
+// their answer.
 void asyncModifyCustomProps(const QString& filePath, const QString& subDir, const QHash<QString, QString>& props,
     const SuccessCallback& onSuccess, const ErrorCallback& onError, int timeoutMs);
 

@@ -46,6 +46,11 @@ zip_int64_t writeStat(void* data, zip_uint64_t length, zip_error_t* error, qint6
 // Reads through a block read ahead, so the many small reads and seeks of libzip within one
 // entry cost no system call.
 struct ReadSource {
+    ReadSource() { zip_error_init(&error); }
+    ~ReadSource() { zip_error_fini(&error); }
+    ReadSource(const ReadSource&) = delete;
+    ReadSource& operator=(const ReadSource&) = delete;
+
     QFile file;
     qint64 size = 0;
     zip_error_t error;
@@ -96,7 +101,6 @@ zip_int64_t readSourceCallback(void* state, void* data, zip_uint64_t length, zip
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&source->error, data, length);
     case ZIP_SOURCE_FREE:
-        zip_error_fini(&source->error);
         delete source;
         return 0;
     case ZIP_SOURCE_SEEK: {
@@ -120,6 +124,11 @@ zip_int64_t readSourceCallback(void* state, void* data, zip_uint64_t length, zip
 // Collects writes into blocks of a temporary file beside the package, renamed over the package
 // on commit; the package stays empty for reading (libzip only writes it).
 struct SaveSource {
+    SaveSource() { zip_error_init(&error); }
+    ~SaveSource() { zip_error_fini(&error); }
+    SaveSource(const SaveSource&) = delete;
+    SaveSource& operator=(const SaveSource&) = delete;
+
     QString path;
     QFile file;
     zip_error_t error;
@@ -210,7 +219,6 @@ zip_int64_t saveSourceCallback(void* state, void* data, zip_uint64_t length, zip
         return zip_error_to_data(&source->error, data, length);
     case ZIP_SOURCE_FREE:
         source->discard();
-        zip_error_fini(&source->error);
         delete source;
         return 0;
     case ZIP_SOURCE_SEEK:
@@ -241,38 +249,35 @@ zip_int64_t saveSourceCallback(void* state, void* data, zip_uint64_t length, zip
     }
 }
 
+// The source owns state from here on and frees it on ZIP_SOURCE_FREE.
+template <typename State>
+zip_source_t* createFunctionSource(std::unique_ptr<State> state, zip_source_callback callback, zip_error_t* error)
+{
+    zip_source_t* created = zip_source_function_create(callback, state.get(), error);
+    if (created)
+        state.release();
+    return created;
+}
+
 } // namespace
 
 zip_source_t* createZipReadSource(const QString& path, zip_error_t* error)
 {
     auto source = std::make_unique<ReadSource>();
-    zip_error_init(&source->error);
     source->file.setFileName(path);
     if (!source->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        zip_error_fini(&source->error);
         zip_error_set(error, ZIP_ER_OPEN, errno);
         return nullptr;
     }
     source->size = source->file.size();
-    zip_source_t* created = zip_source_function_create(readSourceCallback, source.get(), error);
-    if (created)
-        source.release();
-    else
-        zip_error_fini(&source->error);
-    return created;
+    return createFunctionSource(std::move(source), readSourceCallback, error);
 }
 
 zip_source_t* createZipSaveSource(const QString& path, zip_error_t* error)
 {
     auto source = std::make_unique<SaveSource>();
     source->path = path;
-    zip_error_init(&source->error);
-    zip_source_t* created = zip_source_function_create(saveSourceCallback, source.get(), error);
-    if (created)
-        source.release();
-    else
-        zip_error_fini(&source->error);
-    return created;
+    return createFunctionSource(std::move(source), saveSourceCallback, error);
 }
 
 } // namespace KCustomPropsHelper

@@ -604,35 +604,26 @@ Hostile escapingSubDir(const QString& dir, const QString& subDir)
     return hostile;
 }
 
+// A readable custom part holding A (pid 2) and B (pid 5), given A and C: A changes, B stays.
+Hostile mergedCustomPart(const QString& dir, const QByteArray& custom)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    packagetest::setEntry(entries, kCustom, custom);
+    Hostile hostile;
+    hostile.source = writeSourceIn(dir, entries);
+    hostile.calls = { { { "A", "x" }, { "C", "y" } } };
+    hostile.check = [source = hostile.source](const QString& output) {
+        EXPECT_EQ(packagetest::packageProblems(source, output, { kCustom }), QStringList());
+        EXPECT_EQ(describe(packagetest::readCustomProps(output)), "A(2)=x, B(5)=kept, C(6)=y");
+    };
+    return hostile;
+}
+
 const HostileCase kHostileCases[] = {
-    { "PrefixedRoot",
-        [](const QString& dir) {
-            Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
-            packagetest::setEntry(entries, kCustom, kPrefixedCustom);
-            Hostile hostile;
-            hostile.source = writeSourceIn(dir, entries);
-            hostile.calls = { { { "A", "x" }, { "C", "y" } } };
-            hostile.check = [source = hostile.source](const QString& output) {
-                EXPECT_EQ(packagetest::packageProblems(source, output, { kCustom }), QStringList());
-                EXPECT_EQ(describe(packagetest::readCustomProps(output)), "A(2)=x, B(5)=kept, C(6)=y");
-            };
-            return hostile;
-        } },
+    { "PrefixedRoot", [](const QString& dir) { return mergedCustomPart(dir, kPrefixedCustom); } },
+    // The elements lose their prefix; the declarations stay unused.
     { "RootWithoutNamespace",
-        [](const QString& dir) {
-            // The elements lose their prefix; the declarations stay unused.
-            const QByteArray custom = QByteArray(kPrefixedCustom).replace("cp:", "");
-            Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
-            packagetest::setEntry(entries, kCustom, custom);
-            Hostile hostile;
-            hostile.source = writeSourceIn(dir, entries);
-            hostile.calls = { { { "A", "x" }, { "C", "y" } } };
-            hostile.check = [source = hostile.source](const QString& output) {
-                EXPECT_EQ(packagetest::packageProblems(source, output, { kCustom }), QStringList());
-                EXPECT_EQ(describe(packagetest::readCustomProps(output)), "A(2)=x, B(5)=kept, C(6)=y");
-            };
-            return hostile;
-        } },
+        [](const QString& dir) { return mergedCustomPart(dir, QByteArray(kPrefixedCustom).replace("cp:", "")); } },
     { "InflationBomb",
         [](const QString& dir) {
             // About 100 KB packed, 64 MiB of empty elements unpacked.

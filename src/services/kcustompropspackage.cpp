@@ -3,8 +3,6 @@
 #include "services/kcustompropszipfiles.h"
 
 #include <QDateTime>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
@@ -15,6 +13,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace kpivra {
@@ -206,11 +205,6 @@ QHash<QString, QString> xmlSafeProps(const QHash<QString, QString>& props)
     return safe;
 }
 
-bool parseXml(QDomDocument& document, const QByteArray& bytes)
-{
-    return !bytes.isEmpty() && document.setContent(bytes);
-}
-
 QString partTarget(const QString& partName)
 {
     return partName.startsWith(QLatin1Char('/')) ? partName.mid(1) : partName;
@@ -222,47 +216,6 @@ struct PackageParts {
     QString corePart;
     QString extendedPart;
 };
-
-PackageParts readPackageParts(const QDomElement& types)
-{
-    PackageParts parts;
-    for (QDomElement item = types.firstChildElement(QStringLiteral("Override")); !item.isNull();
-         item = item.nextSiblingElement(QStringLiteral("Override"))) {
-        const QString type = item.attribute(QStringLiteral("ContentType")).trimmed();
-        const QString target = partTarget(item.attribute(QStringLiteral("PartName")));
-        // Every main document part type of the three applications (plain, template, macro, binary)
-        // ends so.
-        if (parts.mainPart.isEmpty()
-            && (type.endsWith(QLatin1String(".main+xml"), Qt::CaseInsensitive)
-                || type.endsWith(QLatin1String(".main"), Qt::CaseInsensitive)))
-            parts.mainPart = target;
-        else if (parts.corePart.isEmpty() && type.compare(kCorePropsContentType, Qt::CaseInsensitive) == 0)
-            parts.corePart = target;
-        else if (parts.extendedPart.isEmpty() && type.compare(kExtendedPropsContentType, Qt::CaseInsensitive) == 0)
-            parts.extendedPart = target;
-    }
-    return parts;
-}
-
-// Declares the custom part as an override; false when the types already do.
-bool declareCustomPropsPart(QDomDocument& document, QDomElement& types, const QString& customPart)
-{
-    const QString partName = QLatin1Char('/') + customPart;
-    for (QDomElement item = types.firstChildElement(QStringLiteral("Override")); !item.isNull();
-         item = item.nextSiblingElement(QStringLiteral("Override"))) {
-        if (item.attribute(QStringLiteral("PartName")).compare(partName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (item.attribute(QStringLiteral("ContentType")) == kCustomPropsContentType)
-            return false;
-        item.setAttribute(QStringLiteral("ContentType"), kCustomPropsContentType);
-        return true;
-    }
-    QDomElement item = document.createElement(QStringLiteral("Override"));
-    item.setAttribute(QStringLiteral("PartName"), partName);
-    item.setAttribute(QStringLiteral("ContentType"), kCustomPropsContentType);
-    types.appendChild(item);
-    return true;
-}
 
 // The package relationships rebuilt from the package's own parts, for a missing or unreadable
 // "_rels/.rels"; empty when no main document part is declared.
@@ -285,27 +238,6 @@ QByteArray fallbackRelationships(const PackageParts& parts, const QString& custo
     add(QStringLiteral("rId4"), kCustomPropsType, customPart);
     text += QStringLiteral("</Relationships>");
     return text.toUtf8();
-}
-
-// Appends the custom-properties relationship under an Id no other relationship uses; false when
-// one is already there.
-bool addCustomPropsRelationship(QDomDocument& document, QDomElement& relationships, const QString& customPart)
-{
-    QSet<QString> ids;
-    for (QDomElement item = relationships.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        if (item.attribute(QStringLiteral("Type")) == kCustomPropsType)
-            return false;
-        ids.insert(item.attribute(QStringLiteral("Id")));
-    }
-    int number = relationships.childNodes().count() + 1;
-    while (ids.contains(QStringLiteral("rId%1").arg(number)))
-        ++number;
-    QDomElement item = document.createElement(QStringLiteral("Relationship"));
-    item.setAttribute(QStringLiteral("Id"), QStringLiteral("rId%1").arg(number));
-    item.setAttribute(QStringLiteral("Type"), kCustomPropsType);
-    item.setAttribute(QStringLiteral("Target"), customPart);
-    relationships.appendChild(item);
-    return true;
 }
 
 bool isReservedNamespace(const QStringRef& prefix, const QStringRef& uri)
@@ -386,23 +318,165 @@ void writeCustomProperty(QXmlStreamWriter& writer, const QString& name, const QS
     writer.writeEndElement();
 }
 
+QString attributeText(const QXmlStreamReader& reader, const QString& name)
+{
+    return reader.attributes().value(QString(), name).toString();
+}
+
+// Writes an element with attributes; the writer declares the namespace when needed.
+void writeEmptyElement(QXmlStreamWriter& writer, const QString& namespaceUri, const QString& name,
+    const QList<QPair<QString, QString>>& attributes)
+{
+    writer.writeEmptyElement(namespaceUri, name);
+    for (const auto& attribute : attributes)
+        writer.writeAttribute(attribute.first, attribute.second);
+}
+
+// Moves the reader to the root element; true when its local name is rootName.
+bool readToRoot(QXmlStreamReader& reader, const QString& rootName)
+{
+    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) { }
+    return reader.isStartElement() && reader.name() == rootName;
+}
+
+// Takes each child element of the root (the reader at its start): writes and consumes it and
+// answers true, or answers false to have it copied as it is.
+using ChildWriter = std::function<bool(QXmlStreamReader& reader, QXmlStreamWriter& writer)>;
+// Writes what goes last into the root, given the root's namespace and its number of child nodes.
+using LastWriter = std::function<void(QXmlStreamWriter& writer, const QString& rootNamespace, int childNodes)>;
+
+// A package part streamed through (its size does not decide the memory taken beyond its bytes):
+// the root keeps its declarations and attributes, its children pass writeChild, and writeLast
+// adds to its end. Empty when the part does not parse or its root is not named rootName.
+QByteArray rewritePart(
+    const QByteArray& bytes, const QString& rootName, const ChildWriter& writeChild, const LastWriter& writeLast)
+{
+    QXmlStreamReader reader(bytes);
+    if (!readToRoot(reader, rootName))
+        return QByteArray();
+    const QString rootNamespace = reader.namespaceUri().toString();
+
+    QByteArray written;
+    QXmlStreamWriter writer(&written);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    writer.writeStartDocument(QStringLiteral("1.0"), true);
+    writeNamespaceDeclarations(writer, reader.namespaceDeclarations());
+    writer.writeStartElement(rootNamespace, rootName);
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        writer.writeAttribute(attribute);
+    int childNodes = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement())
+            break;
+        const bool node = reader.isStartElement() || reader.isComment() || reader.isProcessingInstruction()
+            || (reader.isCharacters() && !reader.isWhitespace());
+        if (!node)
+            continue;
+        ++childNodes;
+        if (!reader.isStartElement() || !writeChild(reader, writer))
+            copyElement(reader, writer, QString());
+    }
+    writeLast(writer, rootNamespace, childNodes);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    while (!reader.atEnd())
+        reader.readNext();
+    return reader.hasError() ? QByteArray() : written;
+}
+
+// "[Content_Types].xml" read as a stream: what it declares, and its text with the custom part
+// declared as an override (empty when it does not parse or has no Types root).
+struct ContentTypes {
+    PackageParts parts;
+    QByteArray rewritten;
+    bool changed = false;
+};
+
+ContentTypes readContentTypes(const QByteArray& bytes, const QString& customPart)
+{
+    ContentTypes types;
+    const QString partName = QLatin1Char('/') + customPart;
+    const QString overrideName = QStringLiteral("Override");
+    bool declared = false;
+    const auto writeChild = [&](QXmlStreamReader& reader, QXmlStreamWriter& writer) {
+        if (reader.name() != overrideName)
+            return false;
+        const QString type = attributeText(reader, QStringLiteral("ContentType")).trimmed();
+        const QString name = attributeText(reader, QStringLiteral("PartName"));
+        const QString target = partTarget(name);
+        PackageParts& parts = types.parts;
+        // Every main document part type of the three applications (plain, template, macro, binary)
+        // ends so.
+        if (parts.mainPart.isEmpty()
+            && (type.endsWith(QLatin1String(".main+xml"), Qt::CaseInsensitive)
+                || type.endsWith(QLatin1String(".main"), Qt::CaseInsensitive)))
+            parts.mainPart = target;
+        else if (parts.corePart.isEmpty() && type.compare(kCorePropsContentType, Qt::CaseInsensitive) == 0)
+            parts.corePart = target;
+        else if (parts.extendedPart.isEmpty() && type.compare(kExtendedPropsContentType, Qt::CaseInsensitive) == 0)
+            parts.extendedPart = target;
+        if (declared || name.compare(partName, Qt::CaseInsensitive) != 0)
+            return false;
+        declared = true;
+        if (attributeText(reader, QStringLiteral("ContentType")) == kCustomPropsContentType)
+            return false;
+        writeEmptyElement(writer, reader.namespaceUri().toString(), overrideName,
+            { { QStringLiteral("PartName"), name }, { QStringLiteral("ContentType"), kCustomPropsContentType } });
+        reader.skipCurrentElement();
+        types.changed = true;
+        return true;
+    };
+    const auto writeLast = [&](QXmlStreamWriter& writer, const QString& namespaceUri, int) {
+        if (declared)
+            return;
+        writeEmptyElement(writer, namespaceUri, overrideName,
+            { { QStringLiteral("PartName"), partName }, { QStringLiteral("ContentType"), kCustomPropsContentType } });
+        types.changed = true;
+    };
+    types.rewritten = rewritePart(bytes, QStringLiteral("Types"), writeChild, writeLast);
+    return types;
+}
+
+// The package relationships with the custom-properties one appended under an Id no other
+// relationship uses; changed is false when one is there already. Empty when they do not parse
+// or have no Relationships root.
+QByteArray addCustomPropsRelationship(const QByteArray& bytes, const QString& customPart, bool& changed)
+{
+    QSet<QString> ids;
+    bool present = false;
+    const auto writeChild = [&](QXmlStreamReader& reader, QXmlStreamWriter&) {
+        present = present || attributeText(reader, QStringLiteral("Type")) == kCustomPropsType;
+        ids.insert(attributeText(reader, QStringLiteral("Id")));
+        return false;
+    };
+    const auto writeLast = [&](QXmlStreamWriter& writer, const QString& namespaceUri, int childNodes) {
+        if (present)
+            return;
+        int number = childNodes + 1;
+        while (ids.contains(QStringLiteral("rId%1").arg(number)))
+            ++number;
+        writeEmptyElement(writer, namespaceUri, QStringLiteral("Relationship"),
+            { { QStringLiteral("Id"), QStringLiteral("rId%1").arg(number) },
+                { QStringLiteral("Type"), kCustomPropsType }, { QStringLiteral("Target"), customPart } });
+    };
+    const QByteArray rewritten = rewritePart(bytes, QStringLiteral("Relationships"), writeChild, writeLast);
+    changed = !present;
+    return rewritten;
+}
+
 // Moves the reader to the root element; true when it is the custom-properties root, read by
 // namespace (a part without namespaces is read too).
 bool readToPropertiesRoot(QXmlStreamReader& reader)
 {
-    while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) { }
-    return reader.isStartElement() && reader.name() == QLatin1String("Properties")
+    return readToRoot(reader, QStringLiteral("Properties"))
         && (reader.namespaceUri() == kCustomNamespace || reader.namespaceUri().isEmpty());
 }
 
 bool isPropertyElement(const QXmlStreamReader& reader, const QStringRef& rootNamespace)
 {
     return reader.name() == QLatin1String("property") && reader.namespaceUri() == rootNamespace;
-}
-
-QString attributeText(const QXmlStreamReader& reader, const QString& name)
-{
-    return reader.attributes().value(QString(), name).toString();
 }
 
 // The part rewritten as a stream (its size does not decide the memory taken beyond its bytes):
@@ -633,15 +707,11 @@ KModifyCustomPropsErrorInfo modifyCustomProps(const QString& source, const QStri
     const PartBytes typesBytes = readZipEntry(zip, typesIndex, kContentTypesName, limits.maxPartBytes);
     if (!typesBytes.error.isEmpty())
         return errorInfo(kCodeZip, typesBytes.error);
-    QDomDocument contentTypes;
-    if (!parseXml(contentTypes, typesBytes.bytes))
-        return formatError();
-    QDomElement types = contentTypes.firstChildElement(QStringLiteral("Types"));
-    if (types.isNull())
-        return formatError();
-
     const zip_int64_t customIndex = locateEntry(zip, kCustomPropsName);
     const QString customPart = entryName(zip, customIndex, kCustomPropsName);
+    const ContentTypes types = readContentTypes(typesBytes.bytes, customPart);
+    if (types.rewritten.isEmpty())
+        return formatError();
     const PartBytes custom = readZipEntry(zip, customIndex, kCustomPropsName, limits.maxPartBytes);
     if (!custom.error.isEmpty())
         return errorInfo(kCodeZip, custom.error);
@@ -654,22 +724,21 @@ KModifyCustomPropsErrorInfo modifyCustomProps(const QString& source, const QStri
     const auto store = [&parts](zip_int64_t index, const QString& name, const QByteArray& bytes) {
         parts.append({ index, name, bytes });
     };
-    QDomDocument relationshipsDocument;
-    QDomElement relationships;
-    if (parseXml(relationshipsDocument, relationshipsBytes.bytes))
-        relationships = relationshipsDocument.firstChildElement(QStringLiteral("Relationships"));
-    if (relationships.isNull()) {
-        const QByteArray rebuilt = fallbackRelationships(readPackageParts(types), customPart);
+    const QString relationshipsName = entryName(zip, relationshipsIndex, kRelationshipsName);
+    bool relationshipsChanged = false;
+    const QByteArray relationships
+        = addCustomPropsRelationship(relationshipsBytes.bytes, customPart, relationshipsChanged);
+    if (relationships.isEmpty()) {
+        const QByteArray rebuilt = fallbackRelationships(types.parts, customPart);
         if (rebuilt.isEmpty())
             return formatError();
-        store(relationshipsIndex, entryName(zip, relationshipsIndex, kRelationshipsName), rebuilt);
-    } else if (addCustomPropsRelationship(relationshipsDocument, relationships, customPart)) {
-        store(relationshipsIndex, entryName(zip, relationshipsIndex, kRelationshipsName),
-            relationshipsDocument.toByteArray(1));
+        store(relationshipsIndex, relationshipsName, rebuilt);
+    } else if (relationshipsChanged) {
+        store(relationshipsIndex, relationshipsName, relationships);
     }
     store(customIndex, customPart, buildCustomPropsXml(custom.bytes, props));
-    if (declareCustomPropsPart(contentTypes, types, customPart))
-        store(typesIndex, entryName(zip, typesIndex, kContentTypesName), contentTypes.toByteArray(1));
+    if (types.changed)
+        store(typesIndex, entryName(zip, typesIndex, kContentTypesName), types.rewritten);
 
     if (limits.ioSleepMs > 0)
         QThread::msleep(ulong(limits.ioSleepMs));

@@ -619,23 +619,26 @@ Hostile mergedCustomPart(const QString& dir, const QByteArray& custom)
     return hostile;
 }
 
+// About 100 KB packed, 64 MiB of empty elements unpacked in the XML part partName.
+Hostile inflationBomb(const QString& dir, const QString& partName)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    QByteArray part = packagetest::entry(entries, partName);
+    part.insert(part.lastIndexOf("</"), QByteArray("<a/>").repeated(16 * 1024 * 1024));
+    packagetest::setEntry(entries, partName, part);
+    Hostile hostile;
+    hostile.source = writeSourceIn(dir, entries);
+    hostile.code = 4;
+    return hostile;
+}
+
 const HostileCase kHostileCases[] = {
     { "PrefixedRoot", [](const QString& dir) { return mergedCustomPart(dir, kPrefixedCustom); } },
     // The elements lose their prefix; the declarations stay unused.
     { "RootWithoutNamespace",
         [](const QString& dir) { return mergedCustomPart(dir, QByteArray(kPrefixedCustom).replace("cp:", "")); } },
-    { "InflationBomb",
-        [](const QString& dir) {
-            // About 100 KB packed, 64 MiB of empty elements unpacked.
-            Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
-            QByteArray custom = packagetest::customPropsXml({ { "A", 2, "old" } });
-            custom.insert(custom.lastIndexOf("</Properties>"), QByteArray("<a/>").repeated(16 * 1024 * 1024));
-            packagetest::setEntry(entries, kCustom, custom);
-            Hostile hostile;
-            hostile.source = writeSourceIn(dir, entries);
-            hostile.code = 4;
-            return hostile;
-        } },
+    { "InflationBomb", [](const QString& dir) { return inflationBomb(dir, kCustom); } },
+    { "InflationBombInTheRelationships", [](const QString& dir) { return inflationBomb(dir, kRels); } },
     { "PartOverTheSetLimit",
         [](const QString& dir) {
             QList<CustomProperty> many;

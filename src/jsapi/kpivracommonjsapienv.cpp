@@ -63,6 +63,40 @@ bool isProtectedProperty(const QString& name)
     return name == QLatin1String("objectName") || name.startsWith(QLatin1String("_q_"));
 }
 
+// The plug-in settings group (lower-cased) and key a page names. False, with the page answered,
+// when either is missing or the group is not open to pages.
+bool pageSettingsTarget(KxWebViewJSContext& ctx, const QVariantMap& args, QString& plugin, QString& key)
+{
+    plugin = args.value(QStringLiteral("plugin")).toString().toLower();
+    key = args.value(QStringLiteral("key")).toString();
+    if (plugin.isEmpty() || key.isEmpty()) {
+        ctx.result()[g_str_callstatus] = g_str_error;
+        return false;
+    }
+    if (!isPageSettingsGroup(plugin)) {
+        setError(ctx, QStringLiteral("plugin %1 is not open to pages").arg(plugin));
+        return false;
+    }
+    return true;
+}
+
+// The property a page names on the core-lite theme-style object (object null when that is no
+// QObject). False when there is nothing to do, or, with the page answered, when the name is refused.
+bool themeStyleTarget(KxWebViewJSContext& ctx, const QVariantMap& args, QString& key, QObject*& object)
+{
+    IKPivraCoreLite* coreLite = getPivraCoreLite();
+    IKPivraShellThemeStyleHelper* helper = coreLite ? coreLite->shellThemeStyleHelper() : nullptr;
+    key = args.value(QStringLiteral("key")).toString();
+    if (!helper || args.isEmpty() || key.isEmpty())
+        return false;
+    if (isProtectedProperty(key)) {
+        setError(ctx, QStringLiteral("property %1 is not open to pages").arg(key));
+        return false;
+    }
+    object = dynamic_cast<QObject*>(helper);
+    return true;
+}
+
 // Page text on one log line: line breaks, control characters and the escape character itself are
 // written as escapes, so that a page cannot start lines of its own.
 QString escapedLogText(const QString& text)
@@ -221,17 +255,10 @@ void KPivraCommonJsApi::getConfig(KxWebViewJSContext& ctx)
 
 void KPivraCommonJsApi::getPluginRegeditValue(KxWebViewJSContext& ctx)
 {
-    const QVariantMap args = parseContextArgs(ctx);
-    const QString plugin = args.value(QStringLiteral("plugin")).toString().toLower();
-    const QString key = args.value(QStringLiteral("key")).toString();
-    if (plugin.isEmpty() || key.isEmpty()) {
-        ctx.result()[g_str_callstatus] = g_str_error;
+    QString plugin;
+    QString key;
+    if (!pageSettingsTarget(ctx, parseContextArgs(ctx), plugin, key))
         return;
-    }
-    if (!isPageSettingsGroup(plugin)) {
-        setError(ctx, QStringLiteral("plugin %1 is not open to pages").arg(plugin));
-        return;
-    }
     ctx.result()[g_str_callstatus] = g_str_ok;
     ctx.result()["value"] = KPivraUtils::readSetting(plugin, key, false).toStdString();
 }
@@ -239,16 +266,10 @@ void KPivraCommonJsApi::getPluginRegeditValue(KxWebViewJSContext& ctx)
 void KPivraCommonJsApi::setPluginRegeditValue(KxWebViewJSContext& ctx)
 {
     const QVariantMap args = parseContextArgs(ctx);
-    const QString plugin = args.value(QStringLiteral("plugin")).toString().toLower();
-    const QString key = args.value(QStringLiteral("key")).toString();
-    if (plugin.isEmpty() || key.isEmpty()) {
-        ctx.result()[g_str_callstatus] = g_str_error;
+    QString plugin;
+    QString key;
+    if (!pageSettingsTarget(ctx, args, plugin, key))
         return;
-    }
-    if (!isPageSettingsGroup(plugin)) {
-        setError(ctx, QStringLiteral("plugin %1 is not open to pages").arg(plugin));
-        return;
-    }
     KPivraUtils::writeSetting(plugin, key, args.value(QStringLiteral("value")).toString().toLower(), false);
     ctx.result()[g_str_callstatus] = g_str_ok;
 }
@@ -338,33 +359,18 @@ void KPivraCommonJsApi::openLocalPath(KxWebViewJSContext& ctx)
 void KPivraCommonJsApi::setCommonProperty(KxWebViewJSContext& ctx)
 {
     const QVariantMap args = parseContextArgs(ctx);
-    IKPivraCoreLite* coreLite = getPivraCoreLite();
-    IKPivraShellThemeStyleHelper* helper = coreLite ? coreLite->shellThemeStyleHelper() : nullptr;
-    const QString key = args.value(QStringLiteral("key")).toString();
-    if (!helper || args.isEmpty() || key.isEmpty())
-        return;
-    if (isProtectedProperty(key)) {
-        setError(ctx, QStringLiteral("property %1 is not open to pages").arg(key));
-        return;
-    }
-    if (auto* object = dynamic_cast<QObject*>(helper))
+    QString key;
+    QObject* object = nullptr;
+    if (themeStyleTarget(ctx, args, key, object) && object)
         object->setProperty(key.toUtf8().constData(), args.value(QStringLiteral("value")));
 }
 
 void KPivraCommonJsApi::getCommonProperty(KxWebViewJSContext& ctx)
 {
-    const QVariantMap args = parseContextArgs(ctx);
-    IKPivraCoreLite* coreLite = getPivraCoreLite();
-    IKPivraShellThemeStyleHelper* helper = coreLite ? coreLite->shellThemeStyleHelper() : nullptr;
-    const QString key = args.value(QStringLiteral("key")).toString();
-    if (!helper || args.isEmpty() || key.isEmpty())
-        return;
-    if (isProtectedProperty(key)) {
-        setError(ctx, QStringLiteral("property %1 is not open to pages").arg(key));
-        return;
-    }
-    auto* object = dynamic_cast<QObject*>(helper);
-    setResult(ctx, object ? object->property(key.toUtf8().constData()) : QVariant());
+    QString key;
+    QObject* object = nullptr;
+    if (themeStyleTarget(ctx, parseContextArgs(ctx), key, object))
+        setResult(ctx, object ? object->property(key.toUtf8().constData()) : QVariant());
 }
 
 void KPivraCommonJsApi::getFpcCombConfig(KxWebViewJSContext& ctx)

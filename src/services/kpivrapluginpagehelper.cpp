@@ -14,28 +14,15 @@ namespace {
 
 QString encodeQueryPart(const QString& text)
 {
+    // The characters that would add or split items, or be read as an escape.
+    static const QString separators = QStringLiteral("%&=#+");
     QString encoded;
     encoded.reserve(text.size());
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '%':
-            encoded += QLatin1String("%25");
-            break;
-        case '&':
-            encoded += QLatin1String("%26");
-            break;
-        case '=':
-            encoded += QLatin1String("%3D");
-            break;
-        case '#':
-            encoded += QLatin1String("%23");
-            break;
-        case '+':
-            encoded += QLatin1String("%2B");
-            break;
-        default:
+        if (separators.contains(c))
+            encoded += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+        else
             encoded += c;
-        }
     }
     return encoded;
 }

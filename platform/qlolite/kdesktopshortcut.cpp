@@ -40,7 +40,6 @@ QString execArgument(const QString& text)
     return line.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
 }
 
-
 QString KDesktopShortcut::fileSuffix()
 {
     return QStringLiteral(".desktop");

@@ -77,6 +77,14 @@ window.demoLiteSteps = function (kit) {
                 expect(r.callstatus === 'ok' && r.result === 1, 'get ' + JSON.stringify(r));
             });
         }],
+        ['the pivra util handler answers for plug-ins', function () {
+            return call('pivra.util.getPluginFeatureList', { pluginName: 'nosuchplugin' }).then(function (r) {
+                same(r, { callstatus: 'ok', featureList: '' }, 'unknown plug-in');
+                return call('pivra.util.openVeskPluginPage', { type: 'pluginpage' });
+            }).then(function (r) {
+                same(r, { result: { callstatus: 'error', errormsg: 'plugin name can not be empty.' } }, 'no plug-in name');
+            });
+        }],
         ['the common util handler knows the store app', function () {
             return call('common.util.canOpenApp', { appId: 'storepages' }).then(function (r) {
                 expect(r.result && r.result.status === 'true', 'answer ' + JSON.stringify(r));

@@ -5,6 +5,7 @@
 #include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
 #include "jsapi/handlers/kpivracommonutilhandler.h"
+#include "jsapi/handlers/kpivrajsliteutilhandler.h"
 #include "jsapi/handlers/kxpivraresourcelitehandler.h"
 #include "plax/plaxdirs.h"
 #include "plax/plaxproduct.h"
@@ -170,6 +171,7 @@ QWidget* KPivraJsApiLite::widgetParent()
 void KPivraJsApiLite::initPivraResourceHandler()
 {
     setHandler(QStringLiteral("common.pivraresource"), new KxPivraResourceLiteHandler(this, this));
+    setHandler(QStringLiteral("pivra.util"), new KPivraJsLiteUtilHandler(this, this));
     setHandler(QStringLiteral("common.util"), new KPivraCommonUtilHandler(this, this));
 }
 

@@ -7,6 +7,7 @@
 #include "control/recorder.h"
 #include "control/themecontrol.h"
 #include "jsapi/handlers/kpivracommonutilhandler.h"
+#include "jsapi/handlers/kpivrajsliteutilhandler.h"
 #include "jsapi/handlers/kxpivraresourcelitehandler.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kappcontext.h"
@@ -164,14 +165,18 @@ TEST_F(JsApiLiteTest, RegistersItsThreeHandlersInOrderAndReachesThemByDottedName
         if (qobject_cast<KxWebViewJSApiHandler*>(child))
             created << QString::fromLatin1(child->metaObject()->className());
     }
-    EXPECT_EQ(created.mid(0, 2).join(',').toStdString(), "KxPivraResourceLiteHandler,KPivraCommonUtilHandler");
+    EXPECT_EQ(created.mid(0, 3).join(',').toStdString(),
+        "KxPivraResourceLiteHandler,KPivraJsLiteUtilHandler,KPivraCommonUtilHandler");
     EXPECT_TRUE(qobject_cast<KxPivraResourceLiteHandler*>(api->findHandler("common.pivraresource.x").second));
+    EXPECT_TRUE(qobject_cast<KPivraJsLiteUtilHandler*>(api->findHandler("pivra.util.x").second));
     EXPECT_TRUE(qobject_cast<KPivraCommonUtilHandler*>(api->findHandler("common.util.x").second));
     EXPECT_EQ(control::createdHandlerNames().join(',').toStdString(),
         "common.payment,common.event,common.plugin,pivra.vesk.ai")
         << "the common object's handlers stay in place";
 
     EXPECT_EQ(call("common.util.canOpenApp"), R"({"callstatus":"error","errormsg":"appId can not be empty."})");
+    EXPECT_EQ(call("pivra.util.openVeskPluginPage", { { "type", "pluginpage" } }),
+        R"({"result":{"callstatus":"error","errormsg":"plugin name can not be empty."}})");
     EXPECT_EQ(
         answer("common.pivraresource.getOpenSplitResourceShopMode", { { "appId", "writerapp" } })["callstatus"], "ok");
 }

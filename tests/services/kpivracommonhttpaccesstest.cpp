@@ -121,9 +121,24 @@ INSTANTIATE_TEST_SUITE_P(Exchange, ReportRaceTest,
             QNetworkReply::ContentNotFoundError, QByteArray("error page 404"), 300 },
         RaceCase { "ServerErrorStatus", QStringLiteral("/http/status?code=503"), 5000, false, true,
             QNetworkReply::ServiceUnavailableError, QByteArray("error page 503"), 300 },
-        RaceCase { "NoLimitWaitsForTheReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false, false, 0,
-            QByteArray("[1]"), 200 }),
+        RaceCase { "DefaultLimitWaitsForAPromptReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false,
+            false, 0, QByteArray("[1]"), 200 }),
     [](const testing::TestParamInfo<RaceCase>& p) { return p.param.name; });
+
+// A limit of 0 or less is the default limit, so a stalled server cannot hold the caller for ever.
+TEST_F(HttpAccessTest, NoLimitGivenMeansTheDefaultLimit)
+{
+    setSetting(QStringLiteral("httpDefaultTimeout"), 300);
+    const std::shared_ptr<void> restore(
+        nullptr, [](void*) { setSetting(QStringLiteral("httpDefaultTimeout"), 60000); });
+    for (const int timeout : { 0, -5 }) {
+        SCOPED_TRACE(timeout);
+        Report r = start(QStringLiteral("/http/stall?ms=5000"), timeout);
+        ASSERT_TRUE(waitFor([&] { return r.spy->count() > 0; }, 4000)) << "the exchange waited for the server";
+        EXPECT_TRUE(r.access->isTimeout());
+        EXPECT_EQ(static_cast<int>(r.access->networkErrorCode()), 4);
+    }
+}
 
 TEST_F(HttpAccessTest, ConnectionRefusedIsAnErrorReport)
 {

@@ -1,32 +1,7 @@
 #include "base/legacy/thread/kthreadrunnerfornewthread.h"
 
-#include <QThread>
-
 namespace pivra {
 namespace base {
-
-namespace {
-
-void releasePoster(const QPointer<KThreadTaskPoster>& poster, const QPointer<QThread>& postingThread,
-    const KThreadTaskLocation& location)
-{
-    const KThreadTaskFunction release = [poster](const volatile bool&) {
-        if (poster)
-            poster->deleteLater();
-    };
-    QThread* thread = postingThread.data();
-    if (thread && KThreadTaskPoster::postThreadTask(release, thread, location))
-        return;
-    // The posting thread is gone, and with it the poster's own thread: the main thread deletes it.
-    KThreadTaskPoster::postMainThreadTask(
-        [poster](const volatile bool&) {
-            if (poster)
-                delete poster.data();
-        },
-        location);
-}
-
-} // namespace
 
 KThreadRunnerForNewThread::KThreadRunnerForNewThread()
     : KThreadRunner(NewThread)
@@ -51,12 +26,12 @@ KThreadTaskCancellerPtr KThreadRunnerForNewThread::createThreadPosterTask(
     KThreadTaskPoster* poster = KThreadTaskPoster::create();
     if (!poster)
         return nullptr;
-    const QPointer<KThreadTaskPoster> guarded(poster);
-    const QPointer<QThread> postingThread(QThread::currentThread());
-    const KThreadTaskFunction wrapped = [task, guarded, postingThread, location](const volatile bool& cancelled) {
+    // The poster ends from its own task: the posting thread need not run its event loop again,
+    // nor live.
+    const KThreadTaskFunction wrapped = [task, poster](const volatile bool& cancelled) {
         if (!cancelled && task)
             task(cancelled);
-        releasePoster(guarded, postingThread, location);
+        delete poster;
     };
     return delayed ? poster->postDelayTask(wrapped, delayMs, location) : poster->postTask(wrapped, location);
 }

@@ -3,6 +3,7 @@
 #include "services/kxresourceshopcontroller.h"
 
 #include "control/recorder.h"
+#include "plax/kpluginssettings.h"
 #include "support/hostservicetestserver.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
@@ -25,7 +26,7 @@
 
 #include <QTcpServer>
 
-
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -331,11 +332,30 @@ public:
         }
         if (name == "refuse")
             throw std::runtime_error("the host refused " + params);
+        if (name == "stall") {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [this] { return stallsReleased; });
+        }
+        if (name == "huge") {
+            // Just over the frame limit once framed.
+            result = { { "big", std::string(KVeskSocketChannel::MaxFrameSize, 'x') } };
+            return;
+        }
         result = { { "request", name }, { "echo", params } };
+    }
+
+    // Lets every stalled call answer.
+    void releaseStalls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stallsReleased = true;
+        released.notify_all();
     }
 
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> requests;
+    std::condition_variable released;
+    bool stallsReleased = false;
 };
 
 struct ThriftServer {
@@ -421,6 +441,67 @@ TEST_F(RealServerTest, ContinuationMayReleaseTheClientWithCallsStillDue)
     ASSERT_TRUE(pivratest::waitFor([&] { return ran > 0; }));
     EXPECT_FALSE(pivratest::waitFor([&] { return ran > 1; }, 300));
     EXPECT_EQ(ran, 1);
+}
+
+void setHostServiceTimeout(const QVariant& ms)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    if (ms.isValid())
+        settings.setValue(QStringLiteral("hostServiceTimeout"), ms);
+    else
+        settings.remove(QStringLiteral("hostServiceTimeout"));
+    settings.sync();
+}
+
+TEST_F(RealServerTest, AHostThatNeverAnswersEndsTheCallAtTheDeadline)
+{
+    setHostServiceTimeout(300);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { setHostServiceTimeout(QVariant()); });
+    ThriftServer server;
+    const std::shared_ptr<void> unstall(nullptr, [&server](void*) { server.services->releaseStalls(); });
+    auto client = KVeskServicesCobClient::overChannel(
+        std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
+    int handled = 0;
+    ASSERT_TRUE(callApplyPivraResource(
+        *client,
+        [&](KVeskServicesCobClient* c) {
+            KxResourceShopController::recv_applyPivraResource(c);
+            ++handled;
+        },
+        "stall", "{}"));
+
+    ASSERT_TRUE(pivratest::waitFor([&] { return handled > 0; }, 10000)) << "the call waits for ever";
+    const auto deadline = control::findLogLines(QStringLiteral("callApplyPivraResource"));
+    ASSERT_EQ(deadline.size(), 1);
+    EXPECT_EQ(deadline[0].level, "error");
+    EXPECT_EQ(deadline[0].text, "no answer from the host service to stall within 300 ms");
+    const auto read = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].text, "No more data to read.") << "a transport error";
+
+    // The late reply ends nothing a second time.
+    server.services->releaseStalls();
+    EXPECT_FALSE(pivratest::waitFor([&] { return handled > 1; }, 500));
+}
+
+TEST_F(RealServerTest, AReplyOverTheFrameLimitIsReportedAsTooLarge)
+{
+    ThriftServer server;
+    auto client = KVeskServicesCobClient::overChannel(
+        std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
+    bool handled = false;
+    ASSERT_TRUE(callApplyPivraResource(
+        *client,
+        [&](KVeskServicesCobClient* c) {
+            KxResourceShopController::recv_applyPivraResource(c);
+            handled = true;
+        },
+        "huge", "{}"));
+    ASSERT_TRUE(pivratest::waitFor([&] { return handled; }, 10000));
+    const auto lines = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].text.contains(QStringLiteral("too large"))) << lines[0].text.toStdString();
 }
 
 TEST_F(RealServerTest, NoServerMeansATransportErrorNotAWait)

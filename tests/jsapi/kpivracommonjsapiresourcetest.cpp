@@ -1,3 +1,4 @@
+#include "base/kpivrabaselib.h"
 #include "control/kpivrabasecontrol.h"
 #include "control/recorder.h"
 #include "control/resourcehandlercontrol.h"
@@ -103,8 +104,17 @@ class ResourceApiTest : public testing::Test
 protected:
     void SetUp() override
     {
+        clearControls();
         ASSERT_TRUE(pivratest::installStoreModules());
         createApi();
+    }
+
+    // What an earlier case scripted or recorded is not seen by the next one.
+    static void clearControls()
+    {
+        control::clearResourceHandlers();
+        control::clearKpivrabase();
+        control::clearRecords();
     }
 
     void createApi()
@@ -336,7 +346,7 @@ TEST_F(ResourceApiTest, CommercialDownloadThatCannotBeAppliedPublishesNoDownload
 
     control::emitBatchDownloadSuccess(lastStartId());
 
-    EXPECT_EQ(api->log, QStringList({ "event:onDownloadError" }));
+    EXPECT_EQ(api->log, QStringList({ "event:onDownloadError" })) << api->log.join(' ').toStdString();
     ASSERT_EQ(events("onDownloadError").size(), 1);
     EXPECT_EQ(events("onDownloadError")[0].value("errorCode").toInt(), -1);
 }
@@ -457,7 +467,12 @@ class ResourceApiNoServiceTest : public ResourceApiTest
 protected:
     void SetUp() override
     {
+        clearControls();
+        pivratest::removeModule(QStringLiteral("kpivrabase"));
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivracorelite")));
+        // A library once loaded stays for the process.
+        if (getPivraBatchDownload())
+            GTEST_SKIP() << "the store base library was loaded earlier in this process";
         createApi();
     }
 };

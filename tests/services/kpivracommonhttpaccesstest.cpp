@@ -39,7 +39,14 @@ void settle(int ms)
 
 class HttpAccessTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void SetUp() override
+    {
+        // Limits a case set are not left to the next one.
+        plax::KPluginsSettings settings;
+        settings.remove(QStringLiteral("kpivracommon"));
+        settings.sync();
+        ASSERT_TRUE(server.start());
+    }
 
     // Qt inflates a body by itself only when it chose the accepted encodings; asking for deflate
     // ourselves leaves the body to the exchange.
@@ -129,8 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Exchange, ReportRaceTest,
 TEST_F(HttpAccessTest, NoLimitGivenMeansTheDefaultLimit)
 {
     setSetting(QStringLiteral("httpDefaultTimeout"), 300);
-    const std::shared_ptr<void> restore(
-        nullptr, [](void*) { setSetting(QStringLiteral("httpDefaultTimeout"), 60000); });
     for (const int timeout : { 0, -5 }) {
         SCOPED_TRACE(timeout);
         Report r = start(QStringLiteral("/http/stall?ms=5000"), timeout);

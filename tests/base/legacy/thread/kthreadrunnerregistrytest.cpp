@@ -414,7 +414,7 @@ TEST_F(RegistryTest, RemovingAReceiverWaitsForItsDeliveryOnAnotherThread)
     delete receiver;
 
     EXPECT_EQ(log->all(), QStringList({ "entered", "left", "removed" }))
-        << "the receiver was destroyed while it was being notified";
+        << "the receiver was destroyed while it was being notified: " << log->all().join(' ').toStdString();
 }
 
 TEST_F(RegistryTest, NewThreadPosterIsReleasedWhileThePostingThreadRunsNoEventLoop)

@@ -1,5 +1,7 @@
 #include "base/legacy/thread/kthreadrunnerfornewthread.h"
 
+#include <QPointer>
+
 namespace pivra {
 namespace base {
 
@@ -26,12 +28,15 @@ KThreadTaskCancellerPtr KThreadRunnerForNewThread::createThreadPosterTask(
     KThreadTaskPoster* poster = KThreadTaskPoster::create();
     if (!poster)
         return nullptr;
-    // The poster ends from its own task: the posting thread need not run its event loop again,
-    // nor live.
-    const KThreadTaskFunction wrapped = [task, poster](const volatile bool& cancelled) {
+    // The main thread releases the poster: the posting thread need not run its event loop again,
+    // nor live. Without an application object the poster ends from its own task.
+    const QPointer<KThreadTaskPoster> guarded(poster);
+    const KThreadTaskFunction wrapped = [task, guarded, location](const volatile bool& cancelled) {
         if (!cancelled && task)
             task(cancelled);
-        delete poster;
+        const KThreadTaskFunction release = [guarded](const volatile bool&) { delete guarded.data(); };
+        if (!KThreadTaskPoster::postMainThreadTask(release, location))
+            delete guarded.data();
     };
     return delayed ? poster->postDelayTask(wrapped, delayMs, location) : poster->postTask(wrapped, location);
 }

@@ -23,6 +23,8 @@ struct Registry {
     QMutex mutex;
     RunnerMap runners;
     bool quitHookInstalled = false;
+    // Until it fires; kept so that the hook stays reachable at exit.
+    QPointer<KFunctionSingleSlot> quitHook;
 };
 
 Registry& registry()
@@ -44,6 +46,7 @@ void installQuitHook(Registry& reg)
     KFunctionSingleSlot* hook = KFunctionSingleSlot::create([]() { KThreadRunnerRegistry::releaseAll(); });
     hook->moveToThread(app->thread());
     QObject::connect(app, &QCoreApplication::aboutToQuit, hook, &KFunctionSingleSlot::onTrigger);
+    reg.quitHook = hook;
     reg.quitHookInstalled = true;
 }
 

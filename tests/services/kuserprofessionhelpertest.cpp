@@ -49,6 +49,11 @@ protected:
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
         KClock::setNowFunctionForTesting([this] { return now; });
+        // The stored profession of an earlier case is not this one's.
+        plax::KPluginsSettings settings;
+        settings.remove(QStringLiteral("kuserprofession"));
+        settings.sync();
+        control::clearFetchraTasks();
     }
     void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
 

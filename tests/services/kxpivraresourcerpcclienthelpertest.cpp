@@ -67,6 +67,7 @@ protected:
     {
         control::clearRecords();
         app()->setProcessHostAvailable(true);
+        m_requestsBefore = host()->cobClientRequests().size();
         for (int value = -1; value <= 8; ++value) {
             m_clients[value] = std::make_shared<KVeskServicesCobClient>();
             host()->setCobClient(type(value), m_clients[value]);
@@ -79,6 +80,8 @@ protected:
     }
 
     KVeskProcessHost* host() const { return app()->processHost(); }
+    // The host is the application's: what earlier cases asked is left out.
+    QList<WidgetType> requests() const { return host()->cobClientRequests().mid(m_requestsBefore); }
 
     KVeskMainWindow* window()
     {
@@ -110,6 +113,7 @@ protected:
 
     std::map<int, std::shared_ptr<KVeskServicesCobClient>> m_clients;
     std::vector<std::unique_ptr<KVeskMainWindow>> m_windows;
+    int m_requestsBefore = 0;
 };
 
 TEST_F(HostWindows, DocumentTabRules)
@@ -172,7 +176,7 @@ TEST_F(HostWindows, CurrentWindowInTheListMovesToTheFront)
     app()->setCurrentMainWindow(second);
 
     EXPECT_EQ(getCurrentClient(), clientOf(5));
-    EXPECT_EQ(host()->cobClientRequests(), (QList<WidgetType> { type(5) }));
+    EXPECT_EQ(requests(), (QList<WidgetType> { type(5) }));
 }
 
 TEST_F(HostWindows, FallbackTabTypeIsPassedWhateverItIs)
@@ -185,7 +189,7 @@ TEST_F(HostWindows, FallbackTabTypeIsPassedWhateverItIs)
     QPointer<KVeskTab> tab;
     EXPECT_EQ(getCurrentClient(tab), clientOf(2));
     EXPECT_EQ(tab, fallback);
-    EXPECT_EQ(host()->cobClientRequests(), (QList<WidgetType> { type(2) }));
+    EXPECT_EQ(requests(), (QList<WidgetType> { type(2) }));
 }
 
 TEST_F(HostWindows, WindowsWithoutUsableTabAreSkipped)

@@ -371,6 +371,33 @@ struct ThriftServer {
 class RealServerTest : public testing::Test {
 protected:
     void SetUp() override { control::clearRecords(); }
+
+    static std::shared_ptr<KVeskServicesCobClient> clientOn(quint16 port)
+    {
+        return KVeskServicesCobClient::overChannel(
+            std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), port));
+    }
+
+    // Sends name through client with the library's reply handler as continuation; the count of
+    // its runs.
+    static std::shared_ptr<int> callWithHandler(
+        KVeskServicesCobClient& client, const std::string& name, const std::string& params)
+    {
+        auto handled = std::make_shared<int>(0);
+        EXPECT_TRUE(callApplyPivraResource(
+            client,
+            [handled](KVeskServicesCobClient* c) {
+                KxResourceShopController::recv_applyPivraResource(c);
+                ++*handled;
+            },
+            name, params));
+        return handled;
+    }
+
+    static QList<control::LogLine> handlerLog()
+    {
+        return control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    }
 };
 
 TEST_F(RealServerTest, RepliesReachTheContinuationInCallOrder)
@@ -412,19 +439,11 @@ TEST_F(RealServerTest, HandlerLogsTheServiceException)
 {
     ThriftServer server;
     {
-        auto client = KVeskServicesCobClient::overChannel(
-            std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
-        bool handled = false;
-        ASSERT_TRUE(callApplyPivraResource(
-            *client,
-            [&](KVeskServicesCobClient* c) {
-                KxResourceShopController::recv_applyPivraResource(c);
-                handled = true;
-            },
-            "refuse", "the taskpane"));
-        ASSERT_TRUE(pivratest::waitFor([&] { return handled; }));
+        auto client = clientOn(server.port);
+        const auto handled = callWithHandler(*client, "refuse", "the taskpane");
+        ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }));
     }
-    const auto lines = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    const auto lines = handlerLog();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].level, "error");
     EXPECT_EQ(lines[0].text, "the host refused the taskpane");
@@ -464,46 +483,30 @@ TEST_F(RealServerTest, AHostThatNeverAnswersEndsTheCallAtTheDeadline)
     const std::shared_ptr<void> restore(nullptr, [](void*) { setHostServiceTimeout(QVariant()); });
     ThriftServer server;
     const std::shared_ptr<void> unstall(nullptr, [&server](void*) { server.services->releaseStalls(); });
-    auto client = KVeskServicesCobClient::overChannel(
-        std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
-    int handled = 0;
-    ASSERT_TRUE(callApplyPivraResource(
-        *client,
-        [&](KVeskServicesCobClient* c) {
-            KxResourceShopController::recv_applyPivraResource(c);
-            ++handled;
-        },
-        "stall", "{}"));
+    auto client = clientOn(server.port);
+    const auto handled = callWithHandler(*client, "stall", "{}");
 
-    ASSERT_TRUE(pivratest::waitFor([&] { return handled > 0; }, 10000)) << "the call waits for ever";
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }, 10000)) << "the call waits for ever";
     const auto deadline = control::findLogLines(QStringLiteral("callApplyPivraResource"));
     ASSERT_EQ(deadline.size(), 1);
     EXPECT_EQ(deadline[0].level, "error");
     EXPECT_EQ(deadline[0].text, "no answer from the host service to stall within 300 ms");
-    const auto read = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    const auto read = handlerLog();
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(read[0].text, "No more data to read.") << "a transport error";
 
     // The late reply ends nothing a second time.
     server.services->releaseStalls();
-    EXPECT_FALSE(pivratest::waitFor([&] { return handled > 1; }, 500));
+    EXPECT_FALSE(pivratest::waitFor([&] { return *handled > 1; }, 500));
 }
 
 TEST_F(RealServerTest, AReplyOverTheFrameLimitIsReportedAsTooLarge)
 {
     ThriftServer server;
-    auto client = KVeskServicesCobClient::overChannel(
-        std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
-    bool handled = false;
-    ASSERT_TRUE(callApplyPivraResource(
-        *client,
-        [&](KVeskServicesCobClient* c) {
-            KxResourceShopController::recv_applyPivraResource(c);
-            handled = true;
-        },
-        "huge", "{}"));
-    ASSERT_TRUE(pivratest::waitFor([&] { return handled; }, 10000));
-    const auto lines = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    auto client = clientOn(server.port);
+    const auto handled = callWithHandler(*client, "huge", "{}");
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }, 10000));
+    const auto lines = handlerLog();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].text.contains(QStringLiteral("too large"))) << lines[0].text.toStdString();
 }
@@ -516,18 +519,10 @@ TEST_F(RealServerTest, NoServerMeansATransportErrorNotAWait)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    auto client
-        = KVeskServicesCobClient::overChannel(std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), port));
-    bool handled = false;
-    ASSERT_TRUE(callApplyPivraResource(
-        *client,
-        [&](KVeskServicesCobClient* c) {
-            KxResourceShopController::recv_applyPivraResource(c);
-            handled = true;
-        },
-        "openPivraResourceTaskpane", "{}"));
-    ASSERT_TRUE(pivratest::waitFor([&] { return handled; }));
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource")).size(), 1);
+    auto client = clientOn(port);
+    const auto handled = callWithHandler(*client, "openPivraResourceTaskpane", "{}");
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }));
+    EXPECT_EQ(handlerLog().size(), 1);
 }
 
 } // namespace

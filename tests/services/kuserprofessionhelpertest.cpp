@@ -161,8 +161,11 @@ TEST_F(ProfessionTest, RefusedAnswerKeepsTheStoredProfessionAndIsNotAskedAgainFo
     server.setResponse(
         QStringLiteral("GET"), kProfessionPath, json("{\"result\":\"OK\",\"data\":{\"group\":[],\"tag\":\"\"}}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
-    helper->getUserProfession();
-    ASSERT_TRUE(pivratest::waitFor([&] { return professionQueries() == 1; }));
+    // Asks until a query goes out: one an earlier case left under way holds the next back.
+    ASSERT_TRUE(pivratest::waitFor([&] {
+        helper->getUserProfession();
+        return professionQueries() == 1;
+    }));
     pivratest::waitFor([] { return false; }, 200);
     EXPECT_EQ(storedTimestamp(), kNow - 8 * kDay);
     for (int i = 0; i < 3; ++i)

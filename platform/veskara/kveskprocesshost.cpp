@@ -22,3 +22,9 @@ QList<KVeskPluginWidget::WidgetType> KVeskProcessHost::cobClientRequests() const
 {
     return m_requests;
 }
+
+void KVeskProcessHost::clear()
+{
+    m_clients.clear();
+    m_requests.clear();
+}

@@ -1,5 +1,7 @@
 #include "services/kpivrapagehosthelper.h"
 
+#include "base/kprocessstate.h"
+
 #include "base/ikpivranetwork.h"
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
@@ -101,11 +103,14 @@ QByteArray cacheIv(const QString& tag)
 
 qlolite::KxLocalStorage* pageHostStorage()
 {
-    static qlolite::KxLocalStorage storage;
+    static std::unique_ptr<qlolite::KxLocalStorage> storage;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { storage.reset(); }), true);
+    if (!storage)
+        storage = std::make_unique<qlolite::KxLocalStorage>();
     // A store that could not be opened is tried again on the next check.
-    if (!storage.isOpen())
-        storage.init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
-    return &storage;
+    if (!storage->isOpen())
+        storage->init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
+    return storage.get();
 }
 
 bool isCacheHit(const QString& appid, const QString& host, const QString& tag)

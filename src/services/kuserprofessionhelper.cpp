@@ -1,5 +1,7 @@
 #include "services/kuserprofessionhelper.h"
 
+#include "base/kprocessstate.h"
+
 #include "base/ikpivrabase.h"
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -32,7 +35,8 @@ QString encryptOrEmpty(const QString& text)
 // The answer's "result" is exactly "ok" and "data" is present.
 bool isOkAnswer(const QJsonObject& answer)
 {
-    return answer.contains(QStringLiteral("data")) && answer.value(QStringLiteral("result")).toString() == QLatin1String("ok");
+    return answer.contains(QStringLiteral("data"))
+        && answer.value(QStringLiteral("result")).toString() == QLatin1String("ok");
 }
 
 FetchraTask* startQuery(const QString& url)
@@ -53,12 +57,16 @@ QStringList variantToStringList(const QJsonValue& value)
     return value.toVariant().toStringList();
 }
 
-}  // namespace
+} // namespace
 
 KUserProfessionHelper* KUserProfessionHelper::Instance()
 {
-    static KUserProfessionHelper instance;
-    return &instance;
+    // Made on first use; a test reset drops it with its queries and caches.
+    static std::unique_ptr<KUserProfessionHelper> instance;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { instance.reset(); }), true);
+    if (!instance)
+        instance.reset(new KUserProfessionHelper);
+    return instance.get();
 }
 
 KUserProfessionHelper::KUserProfessionHelper(QObject* parent)
@@ -124,7 +132,7 @@ void KUserProfessionHelper::writeUserProfessionConfig()
     plax::KPluginsSettings settings;
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("timestamp"), m_timestamp);
-    settings.setValue(QStringLiteral("groups"), QStringList {encGroups});
+    settings.setValue(QStringLiteral("groups"), QStringList { encGroups });
     settings.setValue(QStringLiteral("tag"), encTag);
     settings.setValue(QStringLiteral("md5"), getConfigInfoMd5(encGroups, encTag, m_timestamp));
     settings.endGroup();
@@ -143,8 +151,10 @@ void KUserProfessionHelper::queryUserProfession()
         hdidPart = base->encodeText(JsonHelper::convertQJsonToString(hdid));
     }
     // The multi-argument arg() fills the placeholders without reading markers inside the values.
-    const QString rmsp = QStringLiteral("pc_common_client_%1_%2_").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC());
-    const QString url = QStringLiteral("%1/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2?cv=tag_group&rmsp=%2&%3")
+    const QString rmsp
+        = QStringLiteral("pc_common_client_%1_%2_").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC());
+    const QString url = QStringLiteral(
+        "%1/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2?cv=tag_group&rmsp=%2&%3")
                             .arg(KPivraUtils::domainUrl(QStringLiteral("pivraapivym")), rmsp, hdidPart);
     FetchraTask* task = startQuery(url);
     connect(task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryInfoSuccess(TASKID, const QString&)));
@@ -164,14 +174,17 @@ void KUserProfessionHelper::queryGroupMatch(const QString& key)
             base = manager->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/recommend");
     }
     const QString hdid = KDcInfoCDetail::getHdid();
-    const QString rmsp = QStringLiteral("pc_common_client_%1_%2_%3").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC(), hdid);
+    const QString rmsp
+        = QStringLiteral("pc_common_client_%1_%2_%3").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC(), hdid);
     const QString url = base
         + QStringLiteral("/profession/v1/index_v2?rmsp=%1&uuid=%2&hdid=%3&guid=%4&include=%5")
               .arg(rmsp, KDcInfoCDetail::getUuid(), hdid, KDcInfoCDetail::getGuid(),
-                   QString::fromLatin1(QUrl::toPercentEncoding(key)));
+                  QString::fromLatin1(QUrl::toPercentEncoding(key)));
     FetchraTask* task = startQuery(url);
-    connect(task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryGroupMatchSuccess(TASKID, const QString&)));
-    connect(task, SIGNAL(onError(TASKID, FetchraErrorInfo)), this, SLOT(onQueryGroupMatchError(TASKID, FetchraErrorInfo)));
+    connect(
+        task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryGroupMatchSuccess(TASKID, const QString&)));
+    connect(
+        task, SIGNAL(onError(TASKID, FetchraErrorInfo)), this, SLOT(onQueryGroupMatchError(TASKID, FetchraErrorInfo)));
     task->setProperty("argInclude", key);
     m_groupMatchQueriesRunning.insert(key);
     task->run();
@@ -272,7 +285,7 @@ void KUserProfessionHelper::writeGroupMatchCache()
     const QString hex = QString::fromLatin1(JsonHelper::convertQJsonToString(root).toUtf8().toHex());
     plax::KPluginsSettings settings;
     settings.beginGroup(kGroup);
-    settings.setValue(QStringLiteral("groupMatchQueryCache"), QStringList {hex});
+    settings.setValue(QStringLiteral("groupMatchQueryCache"), QStringList { hex });
     settings.endGroup();
     settings.sync();
 }

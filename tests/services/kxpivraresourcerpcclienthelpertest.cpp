@@ -25,7 +25,6 @@
 
 #include <QTcpServer>
 
-
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -66,6 +65,7 @@ protected:
     {
         control::clearRecords();
         app()->setProcessHostAvailable(true);
+        host()->clear();
         for (int value = -1; value <= 8; ++value) {
             m_clients[value] = std::make_shared<KVeskServicesCobClient>();
             host()->setCobClient(type(value), m_clients[value]);

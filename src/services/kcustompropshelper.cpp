@@ -1,7 +1,6 @@
 #include "services/kcustompropshelper.h"
 
 #include "base/kprocessstate.h"
-
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxloggerlite.h"
 #include "services/kcustompropspackage.h"

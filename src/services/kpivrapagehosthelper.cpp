@@ -1,11 +1,10 @@
 #include "services/kpivrapagehosthelper.h"
 
-#include "base/kprocessstate.h"
-
 #include "base/ikpivranetwork.h"
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "base/kpromise.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"

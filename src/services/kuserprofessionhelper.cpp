@@ -1,11 +1,10 @@
 #include "services/kuserprofessionhelper.h"
 
-#include "base/kprocessstate.h"
-
 #include "base/ikpivrabase.h"
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "fetchra/fetchramgr.h"
@@ -19,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+
 #include <memory>
 
 namespace {

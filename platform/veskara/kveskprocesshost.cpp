@@ -22,9 +22,3 @@ QList<KVeskPluginWidget::WidgetType> KVeskProcessHost::cobClientRequests() const
 {
     return m_requests;
 }
-
-void KVeskProcessHost::clear()
-{
-    m_clients.clear();
-    m_requests.clear();
-}

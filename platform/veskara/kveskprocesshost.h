@@ -22,8 +22,6 @@ public:
     void setCobClient(KVeskPluginWidget::WidgetType type, const std::shared_ptr<KVeskServicesCobClient>& client);
     // Every type cobClient was asked for, in order.
     QList<KVeskPluginWidget::WidgetType> cobClientRequests() const;
-    // Forgets every client and request.
-    void clear();
 
 private:
     QHash<int, std::shared_ptr<KVeskServicesCobClient>> m_clients;

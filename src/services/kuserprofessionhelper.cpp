@@ -24,6 +24,7 @@
 namespace {
 
 const qint64 kValidityMs = 604800000;
+const qint64 kRefusalBackoffMs = 3600000;
 const QString kGroup = QStringLiteral("kuserprofession");
 
 QString encryptOrEmpty(const QString& text)
@@ -37,6 +38,13 @@ bool isOkAnswer(const QJsonObject& answer)
 {
     return answer.contains(QStringLiteral("data"))
         && answer.value(QStringLiteral("result")).toString() == QLatin1String("ok");
+}
+
+// A refused query is not repeated within the back-off; refusedAt < 0: never refused.
+bool inRefusalBackoff(qint64 refusedAt)
+{
+    const qint64 now = KClock::nowMs();
+    return refusedAt >= 0 && refusedAt <= now && now < refusedAt + kRefusalBackoffMs;
 }
 
 FetchraTask* startQuery(const QString& url)
@@ -142,7 +150,7 @@ void KUserProfessionHelper::writeUserProfessionConfig()
 void KUserProfessionHelper::queryUserProfession()
 {
     // One profession query at a time: callers keep getting the cached answer meanwhile.
-    if (m_professionQueryRunning)
+    if (m_professionQueryRunning || inRefusalBackoff(m_professionRefusedAt))
         return;
     QString hdidPart;
     if (IKPivraBase* base = getPivraBase()) {
@@ -166,7 +174,7 @@ void KUserProfessionHelper::queryUserProfession()
 void KUserProfessionHelper::queryGroupMatch(const QString& key)
 {
     // A second query for a key whose answer is still awaited would only repeat it.
-    if (m_groupMatchQueriesRunning.contains(key))
+    if (m_groupMatchQueriesRunning.contains(key) || inRefusalBackoff(m_groupMatchRefusedAt.value(key, -1)))
         return;
     QString base;
     if (KCoreApplication* app = KCoreApplication::instance()) {
@@ -198,9 +206,12 @@ void KUserProfessionHelper::onQueryInfoSuccess(TASKID, QString body)
     m_professionQueryRunning = false;
     task->deleteLater();
     const QJsonObject answer = JsonHelper::convertStringToQJson(body);
-    // A failed answer keeps the stored profession and leaves the next call to ask again.
-    if (!isOkAnswer(answer))
+    // A refused answer keeps the stored profession.
+    if (!isOkAnswer(answer)) {
+        m_professionRefusedAt = KClock::nowMs();
         return;
+    }
+    m_professionRefusedAt = -1;
     const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
     m_validity = kValidityMs;
     m_timestamp = KClock::nowMs();
@@ -226,9 +237,12 @@ void KUserProfessionHelper::onQueryGroupMatchSuccess(TASKID, QString body)
     m_groupMatchQueriesRunning.remove(key);
     task->deleteLater();
     const QJsonObject answer = JsonHelper::convertStringToQJson(body);
-    // A failed answer says nothing about the match: it is not cached as "no match".
-    if (!isOkAnswer(answer))
+    // A refused answer says nothing about the match: it is not cached as "no match".
+    if (!isOkAnswer(answer)) {
+        m_groupMatchRefusedAt.insert(key, KClock::nowMs());
         return;
+    }
+    m_groupMatchRefusedAt.remove(key);
     GroupMatchCacheItem item;
     item.argInclude = key;
     item.tsLast = KClock::nowMs();

@@ -49,17 +49,19 @@ void PrintTo(const QVariantList& value, std::ostream* os)
     printDebug(value, os);
 }
 
+// JSON values print as compact JSON text.
 void PrintTo(const QJsonValue& value, std::ostream* os)
 {
-    printDebug(value, os);
+    const QByteArray text = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    *os << text.mid(1, text.size() - 2).toStdString();
 }
 
 void PrintTo(const QJsonObject& value, std::ostream* os)
 {
-    printDebug(value, os);
+    *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();
 }
 
 void PrintTo(const QJsonArray& value, std::ostream* os)
 {
-    printDebug(value, os);
+    *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();
 }

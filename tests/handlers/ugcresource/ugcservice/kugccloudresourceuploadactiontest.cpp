@@ -534,6 +534,23 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
         EXPECT_EQ(body.value("group_id").toVariant().toLongLong(), 0) << "a group id that is no number";
         EXPECT_EQ(body.value("file_id").toVariant().toLongLong(), fileId);
     }
+
+    // Without the proxy there is no group id to delete with: nothing is sent, the id is logged.
+    calls.clear();
+    control::clearLog();
+    cloud().clearRules();
+    cloud().setNextIds(1, ++fileId, 1);
+    QPointer<SteeredUploadAction> step = makeStep(randomBytes(100));
+    step->exec();
+    ASSERT_TRUE(waitOutcome());
+    ASSERT_EQ(outcomes(), QStringList { "success" });
+    const int sent = server.requestsTo(kRollbackPath).size();
+    proxy.reset();
+    step->unExec();
+    EXPECT_TRUE(waitGone(step));
+    EXPECT_EQ(server.requestsTo(kRollbackPath).size(), sent);
+    const auto lines = control::findLogLines(QStringLiteral("KUgcCloudResourceUploadAction"), QString::number(fileId));
+    EXPECT_EQ(lines.size(), 1);
     expectChainsEnded();
 }
 

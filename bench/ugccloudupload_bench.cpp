@@ -5,10 +5,10 @@
 #include "coreapp/kdomainmgr.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
-#include "plax/kpluginssettings.h"
 #include "storestub/storestubcloud.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
+#include "support/ugctransferhosts.h"
 #include "veskara/kveskapplication.h"
 
 #include "benchratioreporter.h"
@@ -121,13 +121,7 @@ int main(int argc, char** argv)
         return 1;
     g_server = &server;
     KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
-    {
-        plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        settings.setValue(QStringLiteral("ugcTransferHosts"), QStringList { QStringLiteral("127.0.0.1") });
-        settings.endGroup();
-        settings.sync();
-    }
+    pivratest::setUgcTransferHosts({ QStringLiteral("127.0.0.1") });
 
     QTemporaryDir dir;
     g_path = dir.filePath(QStringLiteral("bench.bin"));

@@ -8,12 +8,12 @@
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kvymcloudsafesettings.h"
 #include "storestub/storestubcloud.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
+#include "support/ugctransferhosts.h"
 
 #include <gtest/gtest.h>
 
@@ -109,11 +109,7 @@ protected:
         control::clearLog();
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
-        plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        settings.setValue(QStringLiteral("ugcTransferHosts"), QStringList { QStringLiteral("127.0.0.1") });
-        settings.endGroup();
-        settings.sync();
+        pivratest::setUgcTransferHosts({ QStringLiteral("127.0.0.1") });
         proxy = std::make_unique<KxCloudFileProxyExLib>(nullptr);
         task = std::make_unique<QObject>();
         promisesBefore = KPromise::liveCount();

@@ -10,26 +10,26 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
 
-const int kInflateChunk = 40960;
+// Deflate data inflates to at most 1032 times its size; the margin covers the stream's framing.
+const qint64 kDeflateRatio = 1032;
+const qint64 kDeflateMargin = 64 * 1024;
+// The most a QByteArray holds, with room for Qt's own header.
+const qint64 kLargestResult = INT_MAX - 64;
+
+qint64 maxInflatedBytes(int bodySize)
+{
+    return static_cast<qint64>(bodySize) * kDeflateRatio + kDeflateMargin;
+}
 
 void registerMetaTypeOnce()
 {
     static const int id = qRegisterMetaType<KPivraCommonHttpAccess*>("KPivraCommonHttpAccess*");
     Q_UNUSED(id)
-}
-
-// Appends the bytes produced into chunk; false when the result would pass maxSize.
-bool appendProduced(QByteArray& result, const char* chunk, uInt left, qint64 maxSize)
-{
-    const int produced = kInflateChunk - static_cast<int>(left);
-    if (result.size() + static_cast<qint64>(produced) > maxSize)
-        return false;
-    result.append(chunk, produced);
-    return true;
 }
 
 } // namespace
@@ -186,6 +186,11 @@ QNetworkReply* KPivraCommonHttpAccess::networkReply() const
     return reply.data();
 }
 
+QByteArray KPivraCommonHttpAccess::takeUnreadBody(QNetworkReply& reply_)
+{
+    return reply_.readAll();
+}
+
 void KPivraCommonHttpAccess::disconnectSlot()
 {
     disconnect(&timer, &QTimer::timeout, this, &KPivraCommonHttpAccess::onTimeout);
@@ -202,7 +207,7 @@ void KPivraCommonHttpAccess::onDone()
         return;
     disconnectSlot();
     if (reply) {
-        m_rawResult = reply->readAll();
+        m_rawResult = takeUnreadBody(*reply);
         const QByteArray encoding = reply->rawHeader("content-encoding");
         if (QString::fromUtf8(encoding).compare(QLatin1String("deflate"), Qt::CaseInsensitive) == 0) {
             QByteArray inflated;
@@ -221,7 +226,7 @@ void KPivraCommonHttpAccess::onError(QNetworkReply::NetworkError code)
     m_isNetworkError = true;
     errorCode = code;
     if (reply)
-        m_rawResult = reply->readAll();
+        m_rawResult = takeUnreadBody(*reply);
     notify();
 }
 
@@ -263,26 +268,36 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
     if (inflateInit_(&stream, "1.3.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
         return false;
 
-    QByteArray result;
-    char chunk[kInflateChunk];
+    // One byte past the limit tells a result of exactly maxSize bytes from a longer one. The buffer is
+    // sized once to what the body can inflate to at most (pages never written cost no memory); only a
+    // body retried as raw deflate after output can need more.
+    const qint64 limit = qMin(maxSize, kLargestResult) + 1;
+    QByteArray result(static_cast<int>(qMin(limit, maxInflatedBytes(body.size()))), Qt::Uninitialized);
+    qint64 produced = 0;
+    auto nextOutput = [&]() {
+        if (produced == result.size() && result.size() < limit)
+            result.resize(static_cast<int>(qMin(limit, 2 * static_cast<qint64>(result.size()))));
+        stream.next_out = reinterpret_cast<Bytef*>(result.data()) + produced;
+        stream.avail_out = static_cast<uInt>(result.size() - produced);
+    };
     bool retried = false;
     bool ok = false;
     for (;;) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = kInflateChunk;
+        nextOutput();
+        const uInt room = stream.avail_out;
         const int code = inflate(&stream, Z_NO_FLUSH);
+        produced += room - stream.avail_out;
+        if (produced > maxSize)
+            break;
         if (code == Z_STREAM_END) {
-            ok = appendProduced(result, chunk, stream.avail_out, maxSize);
+            ok = true;
             break;
         }
-        if (code == Z_OK) {
-            if (!appendProduced(result, chunk, stream.avail_out, maxSize))
-                break;
+        if (code == Z_OK)
             continue;
-        }
         if (code == Z_BUF_ERROR) {
             // A stream without its trailer, or cut short, ends here.
-            ok = stream.avail_in == 0 && stream.avail_out == static_cast<uInt>(kInflateChunk);
+            ok = stream.avail_in == 0 && stream.avail_out == room && room > 0;
             break;
         }
         if (code == Z_DATA_ERROR && !retried) {
@@ -292,8 +307,7 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
             Bytef header[2] = { 0x78, 0x01 };
             stream.next_in = header;
             stream.avail_in = 2;
-            stream.next_out = reinterpret_cast<Bytef*>(chunk);
-            stream.avail_out = kInflateChunk;
+            nextOutput();
             if (inflate(&stream, Z_NO_FLUSH) != Z_OK)
                 break;
             stream.next_in = input;
@@ -303,7 +317,15 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
         break;
     }
     inflateEnd(&stream);
-    if (ok)
-        out = result;
-    return ok;
+    if (!ok)
+        return false;
+    if (produced == 0) {
+        out = QByteArray();
+        return true;
+    }
+    result.resize(static_cast<int>(produced));
+    // Hands back the pages past the end; shrinking in place copies nothing.
+    result.squeeze();
+    out = result;
+    return true;
 }

@@ -13,9 +13,9 @@ const qint64 kReadStep = 1 << 20;
 // Whatever the setting says, a line this long is not kept.
 const qint64 kLongestLine = 1 << 30;
 
-QString textUpToFirstZero(const char* bytes, int length)
+QString textUpToFirstZero(const char* bytes, int length, bool mayHoldZero)
 {
-    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+    const void* zero = mayHoldZero ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
     return QString::fromUtf8(bytes, zero ? static_cast<int>(static_cast<const char*>(zero) - bytes) : length);
 }
 
@@ -43,6 +43,7 @@ QByteArray KHttpAccessSSEventsAccess::takeUnreadBody(QNetworkReply& reply)
     QByteArray rest = pending.mid(pendingStart);
     pending.clear();
     pendingStart = scanFrom = 0;
+    zeroHeld = false;
     return rest + reply.readAll();
 }
 
@@ -70,6 +71,9 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
         pending.resize(held + static_cast<int>(qMax<qint64>(got, 0)));
         if (got <= 0)
             break;
+        // Zero bytes are rare: one look at what came spares a search in every line.
+        if (!zeroHeld)
+            zeroHeld = std::memchr(pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
 
         // Each line is looked at once: the search for line ends goes on where the last one stopped.
         const char* const bytes = pending.constData();
@@ -83,7 +87,7 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
             } else if (length > maxLine) {
                 warnLongLine(maxLine);
             } else if (length >= 5 && std::memcmp(bytes + lineStart, "data:", 5) == 0) {
-                found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5)));
+                found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5), zeroHeld));
             }
             lineStart = scanFrom = lineEnd;
         }
@@ -99,6 +103,7 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
         if (pendingStart == end) {
             pending.clear();
             pendingStart = scanFrom = 0;
+            zeroHeld = false;
         }
     }
     if (found.isEmpty())

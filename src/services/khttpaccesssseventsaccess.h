@@ -27,9 +27,10 @@ private slots:
 private:
     QStringList* events;
     // Bytes read from the reply: [pendingStart, size) is the start of a line whose end has not come
-    // yet; no line end lies before scanFrom.
+    // yet; no line end lies before scanFrom. Without zeroHeld no zero byte is held.
     QByteArray pending;
     int pendingStart = 0;
     int scanFrom = 0;
+    bool zeroHeld = false;
     bool skippingLongLine = false;
 };

@@ -15,15 +15,18 @@
 
 namespace {
 
-// Deflate data inflates to at most 1032 times its size; the margin covers the stream's framing.
+// Deflate data of text usually inflates to less than 8 times its size, and never to more than 1032
+// times (plus its framing).
+const qint64 kUsualRatio = 8;
 const qint64 kDeflateRatio = 1032;
-const qint64 kDeflateMargin = 64 * 1024;
+const qint64 kSmallestGuess = 64 * 1024;
 // The most a QByteArray holds, with room for Qt's own header.
 const qint64 kLargestResult = INT_MAX - 64;
 
-qint64 maxInflatedBytes(int bodySize)
+qint64 inflatedSizeGuess(int bodySize)
 {
-    return static_cast<qint64>(bodySize) * kDeflateRatio + kDeflateMargin;
+    const qint64 size = bodySize;
+    return qMin(size * kDeflateRatio + kSmallestGuess, qMax(size * kUsualRatio, kSmallestGuess));
 }
 
 void registerMetaTypeOnce()
@@ -268,11 +271,11 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
     if (inflateInit_(&stream, "1.3.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
         return false;
 
-    // One byte past the limit tells a result of exactly maxSize bytes from a longer one. The buffer is
-    // sized once to what the body can inflate to at most (pages never written cost no memory); only a
-    // body retried as raw deflate after output can need more.
+    // Output goes straight into the result, sized once for what such a body usually gives and doubled
+    // only when it gives more. One byte past the limit tells a result of exactly maxSize bytes from a
+    // longer one.
     const qint64 limit = qMin(maxSize, kLargestResult) + 1;
-    QByteArray result(static_cast<int>(qMin(limit, maxInflatedBytes(body.size()))), Qt::Uninitialized);
+    QByteArray result(static_cast<int>(qMin(limit, inflatedSizeGuess(body.size()))), Qt::Uninitialized);
     qint64 produced = 0;
     auto nextOutput = [&]() {
         if (produced == result.size() && result.size() < limit)

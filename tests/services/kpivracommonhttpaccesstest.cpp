@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <zlib.h>
+
+#include <cstring>
 #include <memory>
 
 using pivratest::waitFor;
@@ -29,6 +32,16 @@ void setSetting(const QString& key, const QVariant& value)
     settings.sync();
 }
 
+// Back to the default limits, so no test reads what another one set.
+void clearLimitSettings()
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    for (const char* key : { "httpMaxInflatedSize", "httpMaxBodySize", "sseMaxLineLength" })
+        settings.remove(QLatin1String(key));
+    settings.sync();
+}
+
 // Lets late signals of a reply arrive, so a second report would be seen.
 void settle(int ms)
 {
@@ -39,7 +52,12 @@ void settle(int ms)
 
 class HttpAccessTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void SetUp() override
+    {
+        clearLimitSettings();
+        ASSERT_TRUE(server.start());
+    }
+    void TearDown() override { clearLimitSettings(); }
 
     // Qt inflates a body by itself only when it chose the accepted encodings; asking for deflate
     // ourselves leaves the body to the exchange.
@@ -315,6 +333,156 @@ TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
         EXPECT_EQ(events, expected) << "chunk " << chunk;
     }
+}
+
+// A reply fed by the test, so each read holds exactly the bytes given.
+class FedReply : public QNetworkReply {
+public:
+    FedReply() { setOpenMode(QIODevice::ReadOnly); }
+    void abort() override { }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QNetworkReply::bytesAvailable(); }
+    void feed(const QByteArray& bytes)
+    {
+        m_data += bytes;
+        emit readyRead();
+    }
+    void end()
+    {
+        setFinished(true);
+        emit finished();
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = qMin<qint64>(max, m_data.size() - m_pos);
+        std::memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
+        m_pos += static_cast<int>(n);
+        return n;
+    }
+
+private:
+    QByteArray m_data;
+    int m_pos = 0;
+};
+
+struct LineCase {
+    const char* name;
+    QList<QByteArray> reads;
+    int maxLine;
+    QStringList events;
+    QByteArray body; // the exchange's body once the reply ends
+};
+
+class EventLineTest : public testing::TestWithParam<LineCase> {
+protected:
+    void TearDown() override { clearLimitSettings(); }
+};
+
+TEST_P(EventLineTest, LinesAreCollectedAcrossReadsAsOneStream)
+{
+    const LineCase& c = GetParam();
+    setSetting(QStringLiteral("sseMaxLineLength"), c.maxLine);
+    QStringList events;
+    auto* reply = new FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        QStringList signalled;
+        QObject::connect(&access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList& batch) {
+            EXPECT_FALSE(batch.isEmpty());
+            signalled += batch;
+        });
+        for (const QByteArray& read : c.reads)
+            reply->feed(read);
+        reply->end();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(signalled, c.events);
+        EXPECT_EQ(access.rawResult(), c.body);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, EventLineTest,
+    testing::Values(
+        LineCase { "CrLfSplitBetweenReads", { "data: a\r", "\n", "data: b\r\n" }, 100, { " a\r\n", " b\r\n" }, "" },
+        LineCase { "PrefixSplitBetweenReads", { "da", "ta", ":", " x", "\n" }, 100, { " x\n" }, "" },
+        LineCase { "ZeroByteEndsTheText", { QByteArray("data: ab\0cd\ndata: e\n", 20) }, 100, { " ab", " e\n" }, "" },
+        LineCase {
+            "ZeroByteInALaterRead", { "data: a\ndata: b", QByteArray("c\0d\n", 4) }, 100, { " a\n", " bc" }, "" },
+        LineCase {
+            "LineOfTheLimitKeptOneMoreDropped", { "data: 123\ndata: 1234\ndata: z\n" }, 10, { " 123\n", " z\n" }, "" },
+        LineCase { "IncompleteLinePastTheLimitDropped", { "data: 123", "4567", "89\ndata: z\n" }, 10, { " z\n" }, "" },
+        LineCase { "IncompleteLastLineIsTheBody", { "data: a\nda", "ta: b" }, 100, { " a\n" }, "data: b" },
+        LineCase { "DroppedLastLineIsNoBody", { "data: a\n", "data: 123456789" }, 10, { " a\n" }, "" }),
+    [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
+
+TEST_F(EventLineTest, AReadLargerThanOneStepGivesOneBatchInOrder)
+{
+    setSetting(QStringLiteral("sseMaxLineLength"), 100);
+    QByteArray stream;
+    QStringList expected;
+    for (int i = 0; i < 150000; ++i) {
+        const QByteArray text = " event number " + QByteArray::number(i) + "\n";
+        stream += "id: " + QByteArray::number(i) + "\ndata:" + text;
+        expected.append(QString::fromLatin1(text));
+    }
+    ASSERT_GT(stream.size(), 3 << 20);
+    QStringList events;
+    auto* reply = new FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        QSignalSpy batches(&access, &KHttpAccessSSEventsAccess::ssEvent);
+        reply->feed(stream + "data: open");
+        reply->end();
+        EXPECT_EQ(batches.count(), 1);
+        EXPECT_TRUE(events == expected);
+        EXPECT_EQ(access.rawResult(), "data: open");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray deflated(const QByteArray& plain, bool zlibWrapper)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, zlibWrapper ? 15 : -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<int>(deflateBound(&stream, static_cast<uLong>(plain.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<int>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// Bodies that inflate to hundreds of times their size outgrow the first guess of the result.
+TEST(InflateBodyTest, FarOverEightTimesTheBodyUpToTheLimit)
+{
+    const QByteArray plain = QByteArray(3 << 20, 'a') + "end";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        qint64 maxSize;
+        bool ok;
+    };
+    const QList<Case> cases = {
+        { "Zlib", deflated(plain, true), 64LL << 20, true },
+        { "RawDeflate", deflated(plain, false), 64LL << 20, true },
+        { "ExactlyTheLimit", deflated(plain, true), plain.size(), true },
+        { "RawExactlyTheLimit", deflated(plain, false), plain.size(), true },
+        { "OneByteOverTheLimit", deflated(plain, true), plain.size() - 1, false },
+        { "RawOneByteOverTheLimit", deflated(plain, false), plain.size() - 1, false },
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.body.size() * 100, plain.size()) << c.name;
+        QByteArray out("kept");
+        EXPECT_EQ(KPivraCommonHttpAccess::inflateBody(c.body, out, c.maxSize), c.ok) << c.name;
+        EXPECT_TRUE(out == (c.ok ? plain : QByteArray("kept"))) << c.name << ": " << out.size() << " bytes";
+    }
+    QByteArray empty("kept");
+    EXPECT_TRUE(KPivraCommonHttpAccess::inflateBody(deflated(QByteArray(), true), empty, 100));
+    EXPECT_TRUE(empty.isEmpty());
 }
 
 } // namespace

@@ -10,8 +10,9 @@ namespace {
 
 // Bytes taken from the reply per step, so the held bytes stay well inside a QByteArray.
 const qint64 kReadStep = 1 << 20;
-// Whatever the setting says, a line this long is not kept.
-const qint64 kLongestLine = 1 << 30;
+// Whatever the setting says, no longer line is kept: the held bytes (up to twice a line, plus one
+// step) must fit a QByteArray.
+const qint64 kLongestLine = 1 << 28;
 
 QString textUpToFirstZero(const char* bytes, int length, bool mayHoldZero)
 {

@@ -4,6 +4,7 @@
 #include "services/khttpaccesssseventsaccess.h"
 #include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
+#include "support/fedreply.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 
-#include <zlib.h>
-
-#include <cstring>
 #include <memory>
 
 using pivratest::waitFor;
@@ -335,37 +333,6 @@ TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
     }
 }
 
-// A reply fed by the test, so each read holds exactly the bytes given.
-class FedReply : public QNetworkReply {
-public:
-    FedReply() { setOpenMode(QIODevice::ReadOnly); }
-    void abort() override { }
-    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QNetworkReply::bytesAvailable(); }
-    void feed(const QByteArray& bytes)
-    {
-        m_data += bytes;
-        emit readyRead();
-    }
-    void end()
-    {
-        setFinished(true);
-        emit finished();
-    }
-
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
-        const qint64 n = qMin<qint64>(max, m_data.size() - m_pos);
-        std::memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
-        m_pos += static_cast<int>(n);
-        return n;
-    }
-
-private:
-    QByteArray m_data;
-    int m_pos = 0;
-};
-
 struct LineCase {
     const char* name;
     QList<QByteArray> reads;
@@ -384,7 +351,7 @@ TEST_P(EventLineTest, LinesAreCollectedAcrossReadsAsOneStream)
     const LineCase& c = GetParam();
     setSetting(QStringLiteral("sseMaxLineLength"), c.maxLine);
     QStringList events;
-    auto* reply = new FedReply;
+    auto* reply = new pivratest::FedReply;
     {
         KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
         QStringList signalled;
@@ -428,7 +395,7 @@ TEST_F(EventLineTest, AReadLargerThanOneStepGivesOneBatchInOrder)
     }
     ASSERT_GT(stream.size(), 3 << 20);
     QStringList events;
-    auto* reply = new FedReply;
+    auto* reply = new pivratest::FedReply;
     {
         KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
         QSignalSpy batches(&access, &KHttpAccessSSEventsAccess::ssEvent);
@@ -439,21 +406,6 @@ TEST_F(EventLineTest, AReadLargerThanOneStepGivesOneBatchInOrder)
         EXPECT_EQ(access.rawResult(), "data: open");
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QByteArray deflated(const QByteArray& plain, bool zlibWrapper)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, zlibWrapper ? 15 : -15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<int>(deflateBound(&stream, static_cast<uLong>(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(static_cast<int>(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 // Bodies that inflate to hundreds of times their size outgrow the first guess of the result.
@@ -467,12 +419,12 @@ TEST(InflateBodyTest, FarOverEightTimesTheBodyUpToTheLimit)
         bool ok;
     };
     const QList<Case> cases = {
-        { "Zlib", deflated(plain, true), 64LL << 20, true },
-        { "RawDeflate", deflated(plain, false), 64LL << 20, true },
-        { "ExactlyTheLimit", deflated(plain, true), plain.size(), true },
-        { "RawExactlyTheLimit", deflated(plain, false), plain.size(), true },
-        { "OneByteOverTheLimit", deflated(plain, true), plain.size() - 1, false },
-        { "RawOneByteOverTheLimit", deflated(plain, false), plain.size() - 1, false },
+        { "Zlib", storestub::deflateBody(plain, true), 64LL << 20, true },
+        { "RawDeflate", storestub::deflateBody(plain, false), 64LL << 20, true },
+        { "ExactlyTheLimit", storestub::deflateBody(plain, true), plain.size(), true },
+        { "RawExactlyTheLimit", storestub::deflateBody(plain, false), plain.size(), true },
+        { "OneByteOverTheLimit", storestub::deflateBody(plain, true), plain.size() - 1, false },
+        { "RawOneByteOverTheLimit", storestub::deflateBody(plain, false), plain.size() - 1, false },
     };
     for (const Case& c : cases) {
         ASSERT_LT(c.body.size() * 100, plain.size()) << c.name;
@@ -481,7 +433,7 @@ TEST(InflateBodyTest, FarOverEightTimesTheBodyUpToTheLimit)
         EXPECT_TRUE(out == (c.ok ? plain : QByteArray("kept"))) << c.name << ": " << out.size() << " bytes";
     }
     QByteArray empty("kept");
-    EXPECT_TRUE(KPivraCommonHttpAccess::inflateBody(deflated(QByteArray(), true), empty, 100));
+    EXPECT_TRUE(KPivraCommonHttpAccess::inflateBody(storestub::deflateBody(QByteArray(), true), empty, 100));
     EXPECT_TRUE(empty.isEmpty());
 }
 

@@ -15,18 +15,15 @@
 
 namespace {
 
-// Deflate data of text usually inflates to less than 8 times its size, and never to more than 1032
-// times (plus its framing).
+// Deflate data of text usually inflates to less than 8 times its size.
 const qint64 kUsualRatio = 8;
-const qint64 kDeflateRatio = 1032;
 const qint64 kSmallestGuess = 64 * 1024;
 // The most a QByteArray holds, with room for Qt's own header.
 const qint64 kLargestResult = INT_MAX - 64;
 
 qint64 inflatedSizeGuess(int bodySize)
 {
-    const qint64 size = bodySize;
-    return qMin(size * kDeflateRatio + kSmallestGuess, qMax(size * kUsualRatio, kSmallestGuess));
+    return qMax(static_cast<qint64>(bodySize) * kUsualRatio, kSmallestGuess);
 }
 
 void registerMetaTypeOnce()
@@ -327,7 +324,7 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
         return true;
     }
     result.resize(static_cast<int>(produced));
-    // Hands back the pages past the end; shrinking in place copies nothing.
+    // Hands back the unused end; a shrinking reallocation leaves the bytes where they are.
     result.squeeze();
     out = result;
     return true;

@@ -383,13 +383,15 @@ INSTANTIATE_TEST_SUITE_P(Exchange, EventLineTest,
         LineCase { "DroppedLastLineIsNoBody", { "data: a\n", "data: 123456789" }, 10, { " a\n" }, "" }),
     [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
-TEST_F(EventLineTest, AReadLargerThanOneStepGivesOneBatchInOrder)
+TEST_F(EventLineTest, AReadOfManyStepsGivesOneBatchInOrder)
 {
-    setSetting(QStringLiteral("sseMaxLineLength"), 100);
+    setSetting(QStringLiteral("sseMaxLineLength"), 1 << 20);
     QByteArray stream;
     QStringList expected;
     for (int i = 0; i < 150000; ++i) {
-        const QByteArray text = " event number " + QByteArray::number(i) + "\n";
+        // Now and then a line longer than a read step.
+        const QByteArray text = " event number " + QByteArray::number(i)
+            + (i % 30000 == 7 ? QByteArray(300000, 'x') : QByteArray()) + "\n";
         stream += "id: " + QByteArray::number(i) + "\ndata:" + text;
         expected.append(QString::fromLatin1(text));
     }

@@ -69,4 +69,16 @@ bool UgcStepTest::waitForAnswer(int timeoutMs)
     return waitFor([this]() { return answers() > 0; }, timeoutMs);
 }
 
+QString UgcStepTest::runStep(KUgcAsyncAction& step, std::shared_ptr<KUgcResourceInfo> info)
+{
+    calls.clear();
+    attach(step, std::move(info));
+    step.exec();
+    EXPECT_TRUE(waitForAnswer());
+    // Nothing more may arrive later.
+    waitFor([]() { return false; }, 50);
+    EXPECT_EQ(answers(), 1) << testing::PrintToString(calls);
+    return answers() > 0 ? calls.last() : QString();
+}
+
 } // namespace pivratest

@@ -45,6 +45,9 @@ protected:
     void attach(KUgcAsyncAction& step, std::shared_ptr<KUgcResourceInfo> info);
     // Runs the event loop until a success or failure was logged; false after timeoutMs.
     bool waitForAnswer(int timeoutMs = 10000);
+    // Clears calls, attaches step, runs it and waits for its answer, expecting exactly one; the last
+    // call ("success", "failure:<code>"), empty when none came.
+    QString runStep(KUgcAsyncAction& step, std::shared_ptr<KUgcResourceInfo> info);
     int answers() const;
 
     storestub::StoreStubServer server;

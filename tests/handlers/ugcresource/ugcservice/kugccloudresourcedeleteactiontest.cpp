@@ -35,13 +35,8 @@ protected:
 
     QString remove(std::shared_ptr<KUgcResourceInfo> info)
     {
-        calls.clear();
         KUgcCloudResourceDeleteAction step(proxy.get());
-        attach(step, std::move(info));
-        step.exec();
-        EXPECT_TRUE(waitForAnswer());
-        EXPECT_EQ(answers(), 1);
-        return calls.value(calls.size() - 1);
+        return runStep(step, std::move(info));
     }
 
     std::unique_ptr<KxCloudFileProxyExLib> proxy;

@@ -72,16 +72,10 @@ protected:
         return QDir(folderOf(info)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    void download(std::shared_ptr<KUgcResourceInfo> info)
+    QString download(std::shared_ptr<KUgcResourceInfo> info)
     {
-        calls.clear();
         KUgcCloudResourceDownloadAction step(proxy.get());
-        attach(step, std::move(info));
-        step.exec();
-        ASSERT_TRUE(waitForAnswer());
-        // Nothing more arrives later.
-        pivratest::waitFor([]() { return false; }, 50);
-        EXPECT_EQ(answers(), 1) << testing::PrintToString(calls);
+        return runStep(step, std::move(info));
     }
 
     std::unique_ptr<KxCloudFileProxyExLib> proxy;
@@ -114,8 +108,7 @@ TEST_F(UgcCloudDownloadActionTest, DownloadsIntoTheFolderWithProgressThenTheChec
 {
     const QByteArray bytes(3 * 1024 * 1024, 's');
     auto info = slideRecord("dl-1", bytes);
-    download(info);
-    ASSERT_EQ(calls.last(), "success") << testing::PrintToString(calls);
+    ASSERT_EQ(download(info), "success") << testing::PrintToString(calls);
     const QString saved = folderOf(*info) + "/dl-1.pptx";
     EXPECT_EQ(QDir::fromNativeSeparators(record->localFilePath), saved);
     EXPECT_EQ(reported.localFilePath, record->localFilePath);
@@ -166,8 +159,7 @@ TEST_F(UgcCloudDownloadActionTest, ASavedFileCountsOnlyWithTheRecordsMd5)
     auto stale = slideRecord("saved-2", bytes);
     writeInto(*stale, "saved-2.pptx", "truncated");
     writeInto(*stale, "old copy.pptx", "older");
-    download(stale);
-    ASSERT_EQ(calls.last(), "success");
+    ASSERT_EQ(download(stale), "success");
     EXPECT_EQ(QFileInfo(record->localFilePath).fileName(), "saved-2.pptx");
     EXPECT_TRUE(contentOf(record->localFilePath) == bytes);
     EXPECT_EQ(filesIn(*stale), QStringList { "saved-2.pptx" });
@@ -206,8 +198,7 @@ TEST_F(UgcCloudDownloadActionTest, FailuresLeaveNoFileThatLooksSaved)
         cloud().setTransferBaseUrl(QString());
         auto info = slideRecord(QStringLiteral("fail-%1").arg(++n), "cloud bytes");
         c.prepare(server, *info);
-        download(info);
-        EXPECT_EQ(calls.last(), "failure:4") << c.name;
+        EXPECT_EQ(download(info), "failure:4") << c.name;
         EXPECT_EQ(reported.errorCode, KUgcEnum::CLOUD_NETWORK_ERROR) << c.name;
         EXPECT_TRUE(record->localFilePath.isEmpty()) << c.name;
         EXPECT_TRUE(filesIn(*info).isEmpty()) << c.name << ": " << testing::PrintToString(filesIn(*info));
@@ -219,8 +210,7 @@ TEST_F(UgcCloudDownloadActionTest, PageValuesCannotLeaveTheUgcFolder)
     const QByteArray bytes = "deck";
     auto info = slideRecord("../../../../escape", bytes);
     info->name = QStringLiteral("../../../outside.pptx");
-    download(info);
-    ASSERT_EQ(calls.last(), "success");
+    ASSERT_EQ(download(info), "success");
     const QString saved = QDir::cleanPath(QDir::fromNativeSeparators(record->localFilePath));
     EXPECT_TRUE(saved.startsWith(ugcRoot() + "/slide/")) << qPrintable(saved);
     EXPECT_EQ(QFileInfo(saved).fileName(), "......outside.pptx");

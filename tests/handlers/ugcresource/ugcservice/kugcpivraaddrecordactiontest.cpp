@@ -32,20 +32,17 @@ std::shared_ptr<KUgcResourceInfo> uploadedPicture()
 
 class UgcAddRecordActionTest : public pivratest::UgcStepTest {
 protected:
-    void run(std::shared_ptr<KUgcResourceInfo> info)
+    QString add(std::shared_ptr<KUgcResourceInfo> info)
     {
-        attach(step, std::move(info));
-        step.exec();
-        ASSERT_TRUE(waitForAnswer());
+        KUgcPivraAddRecordAction step;
+        return runStep(step, std::move(info));
     }
-
-    KUgcPivraAddRecordAction step;
 };
 
 TEST_F(UgcAddRecordActionTest, PostsTheRecordAsJsonAndKeepsTheStoreIds)
 {
     cloud().setNextIds(1, 1, 123);
-    run(uploadedPicture());
+    EXPECT_EQ(add(uploadedPicture()), "success");
     EXPECT_EQ(calls, (QStringList { "progress:100", "success" }));
     EXPECT_EQ(record->id, "123");
     EXPECT_EQ(record->internExtraInfo.value("collect_id").toString(), "c123");
@@ -94,20 +91,16 @@ TEST_F(UgcAddRecordActionTest, PreviewsAndThumbnailsFollowTheLinks)
 {
     auto templ = uploadedPicture();
     templ->resType = KUgcEnum::TEMPLATE;
-    run(templ);
+    EXPECT_EQ(add(templ), "success");
     ASSERT_EQ(cloud().recordCount(), 1);
     const QJsonArray previews = cloud().records()[0].body.value("previews").toArray();
     ASSERT_EQ(previews.size(), 2);
     EXPECT_EQ(previews[0].toObject(), (QJsonObject { { "image_url", "https://cdn.example/big.png" }, { "type", 1 } }));
     EXPECT_EQ(previews[1].toObject().value("image_url").toString(), "second");
 
-    calls.clear();
     auto bare = uploadedPicture();
     bare->previewCdnLinks.clear();
-    KUgcPivraAddRecordAction second;
-    attach(second, bare);
-    second.exec();
-    ASSERT_TRUE(waitForAnswer());
+    EXPECT_EQ(add(bare), "success");
     ASSERT_EQ(cloud().recordCount(), 2);
     const QJsonObject meta = cloud().records()[1].body.value("meta").toObject();
     EXPECT_EQ(meta.value("thumb_big_url"), QJsonValue(QString()));
@@ -139,13 +132,7 @@ TEST_F(UgcAddRecordActionTest, RepliesDecideTheAnswer)
         scripted.status = c.status;
         scripted.body = c.body;
         server.setResponse(QStringLiteral("POST"), kAddPath, scripted);
-        calls.clear();
-        KUgcPivraAddRecordAction add;
-        attach(add, uploadedPicture());
-        add.exec();
-        ASSERT_TRUE(waitForAnswer()) << c.body;
-        EXPECT_EQ(calls.last(), c.answer) << c.body;
-        EXPECT_EQ(answers(), 1) << c.body;
+        EXPECT_EQ(add(uploadedPicture()), c.answer) << c.body;
         EXPECT_EQ(record->id, c.id) << c.body;
         EXPECT_EQ(record->internExtraInfo.contains("collect_id"), c.collectId != nullptr) << c.body;
         if (c.collectId) {
@@ -157,6 +144,7 @@ TEST_F(UgcAddRecordActionTest, RepliesDecideTheAnswer)
 
 TEST_F(UgcAddRecordActionTest, WithoutARecordNothingIsSent)
 {
+    KUgcPivraAddRecordAction step;
     step.failureCallback = [this](KUgcResourceInfo r) { calls << QStringLiteral("failure:%1").arg(r.errorCode); };
     step.exec();
     EXPECT_EQ(calls, (QStringList { "failure:65535" }));

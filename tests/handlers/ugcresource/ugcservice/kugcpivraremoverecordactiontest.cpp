@@ -20,13 +20,8 @@ protected:
         info->id = id;
         info->cloudFileId = QStringLiteral("77");
         info->internExtraInfo.insert(QStringLiteral("collect_id"), QStringLiteral("c-other"));
-        calls.clear();
         KUgcPivraRemoveRecordAction step;
-        attach(step, info);
-        step.exec();
-        EXPECT_TRUE(waitForAnswer()) << qPrintable(id);
-        EXPECT_EQ(answers(), 1) << qPrintable(id);
-        return calls.value(calls.size() - 1);
+        return runStep(step, info);
     }
 };
 

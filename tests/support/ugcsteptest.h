@@ -12,20 +12,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable texts and lists in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-QT_END_NAMESPACE
 
 namespace pivratest {
 

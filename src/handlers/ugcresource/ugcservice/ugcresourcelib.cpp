@@ -1,0 +1,72 @@
+#include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
+
+#include "base/ikpivranetwork.h"
+#include "base/kpivrabaselib.h"
+#include "base/kpivrautils.h"
+#include "coreapp/kcoreapplication.h"
+#include "coreapp/kdomainmgr.h"
+#include "plax/plaxdirs.h"
+#include "qlolite/jsonhelper.h"
+
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 5000;
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+QString ugcResourceLibBaseUrl()
+{
+    const KCoreApplication* app = KCoreApplication::instance();
+    const KDomainMgr* domains = app ? app->getDomainMgr() : nullptr;
+    return domains ? domains->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/resource-lib")
+                   : QString();
+}
+
+namespace UGCResourceLib {
+
+QString moduleName()
+{
+    return plax::dirs::getModuleName(reinterpret_cast<const void*>(&ugcResourceLibBaseUrl));
+}
+
+QString url(const QString& pathTemplate, const QString& argument)
+{
+    // The two-argument arg() fills both places at once, so a "%2" inside the rmsp value stays text.
+    return ugcResourceLibBaseUrl() + pathTemplate.arg(encoded(KPivraUtils::rmspValue(moduleName())), encoded(argument));
+}
+
+bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
+    std::function<void()> onFail)
+{
+    IKPivraNetWork* network = getPivraNetWork();
+    if (!network)
+        return false;
+    network->request(
+        QUrl(url, QUrl::TolerantMode), args, method,
+        [onReply](const QByteArray& body) {
+            if (onReply)
+                onReply(body);
+        },
+        [onFail](const kpivraresnetwork::DownloadFailInfo&) {
+            if (onFail)
+                onFail();
+        },
+        kRequestTimeoutMs, 0, 1);
+    return true;
+}
+
+bool isOkReply(const QByteArray& body)
+{
+    return JsonHelper::convertStringToQJson(QString::fromUtf8(body)).value(QStringLiteral("result")).toString()
+        == QLatin1String("ok");
+}
+
+} // namespace UGCResourceLib

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// The store's resource-library API, which keeps the user's collection of uploaded resources.
+
+// The domain URL of "pivraapivym" followed by "/proxy/resource-lib"; empty without the application
+// object or its domain manager.
+QString ugcResourceLibBaseUrl();
+
+namespace UGCResourceLib {
+
+// The base URL followed by pathTemplate, whose "%1" becomes this library's "rmsp" value and whose
+// "%2" becomes argument; both are percent-encoded, so neither can add query items of its own.
+QString url(const QString& pathTemplate, const QString& argument = QString());
+
+// Sends one request through the store's network service (5000 ms, no retry). False, with nothing
+// sent, without the network service; otherwise exactly one of onReply and onFail follows, later.
+bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
+    std::function<void()> onFail);
+
+// This library's module name as the plax folders report it (for "rmsp" and the SDK's module fields).
+QString moduleName();
+
+// Whether a reply body is a JSON object whose "result" is the text "ok".
+bool isOkReply(const QByteArray& body);
+
+} // namespace UGCResourceLib

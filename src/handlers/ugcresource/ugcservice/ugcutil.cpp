@@ -2,6 +2,7 @@
 
 #include "base/kclock.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -222,6 +223,23 @@ QImage getScaledImageFromFile(const QString& path, int side)
     }
     reader.setScaledSize(target);
     return reader.read();
+}
+
+QByteArray imageFormatFromContent(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.format() : QByteArray();
+}
+
+QByteArray imageFormatFromContent(const QByteArray& data)
+{
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QImageReader reader(&buffer);
+    return reader.canRead() ? reader.format() : QByteArray();
 }
 
 ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info)

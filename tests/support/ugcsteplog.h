@@ -1,0 +1,36 @@
+#pragma once
+
+#include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
+#include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
+
+#include <QStringList>
+
+#include <ostream>
+
+// Readable lists in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+namespace pivratest {
+
+// What one UGC step reported, in order: "progress:<p>", "success", "failure:<code>"; record is the
+// last record it reported.
+struct UgcStepLog {
+    QStringList calls;
+    KUgcResourceInfo record;
+
+    void attach(KUgcAsyncAction& step);
+    // Whether success or failure came.
+    bool answered() const;
+    // Runs the event loop until the step answered; false after timeoutMs.
+    bool waitForAnswer(int timeoutMs = 5000) const;
+};
+
+// "failure:<code>".
+QString failureCall(int code);
+
+} // namespace pivratest

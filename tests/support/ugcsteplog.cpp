@@ -1,6 +1,12 @@
 #include "support/ugcsteplog.h"
 
+#include "base/legacy/thread/kthreadrunnerregistry.h"
 #include "support/testenvironment.h"
+
+#include <atomic>
+
+using pivra::base::KThreadRunner;
+using pivra::base::KThreadRunnerRegistry;
 
 namespace pivratest {
 
@@ -37,6 +43,30 @@ bool UgcStepLog::waitForAnswer(int timeoutMs) const
 QString failureCall(int code)
 {
     return QStringLiteral("failure:%1").arg(code);
+}
+
+std::shared_ptr<QSemaphore> blockDefaultWorker()
+{
+    auto release = std::make_shared<QSemaphore>();
+    auto started = std::make_shared<QSemaphore>();
+    KThreadRunnerRegistry::postTo(
+        KThreadRunner::Default,
+        [release, started](const volatile bool&) {
+            started->release();
+            release->acquire();
+        },
+        KThreadTaskLocation("test"));
+    started->acquire();
+    return release;
+}
+
+void drainDefaultWorker()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    KThreadRunnerRegistry::postTo(
+        KThreadRunner::Default, [done](const volatile bool&) { *done = true; }, KThreadTaskLocation("test"));
+    waitFor([done]() { return done->load(); });
+    waitFor([]() { return false; }, 50);
 }
 
 } // namespace pivratest

@@ -3,8 +3,10 @@
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
+#include <QSemaphore>
 #include <QStringList>
 
+#include <memory>
 #include <ostream>
 
 // Readable lists in failure messages.
@@ -32,5 +34,11 @@ struct UgcStepLog {
 
 // "failure:<code>".
 QString failureCall(int code);
+
+// Keeps the "default" runner's worker busy until the returned semaphore is released.
+std::shared_ptr<QSemaphore> blockDefaultWorker();
+// Waits until every task posted to the "default" runner's worker so far has run, then lets their
+// replies arrive.
+void drainDefaultWorker();
 
 } // namespace pivratest

@@ -234,8 +234,8 @@ QByteArray imageFormatFromContent(const QString& path)
 
 QByteArray imageFormatFromContent(const QByteArray& data)
 {
-    QByteArray copy = data;
-    QBuffer buffer(&copy);
+    QBuffer buffer;
+    buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return QByteArray();
     QImageReader reader(&buffer);

@@ -16,10 +16,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <memory>
 
-using pivra::base::KThreadRunner;
 using pivra::base::KThreadRunnerRegistry;
 using pivratest::failureCall;
 using pivratest::UgcStepLog;
@@ -47,18 +45,22 @@ protected:
     }
     void TearDown() override
     {
-        drainWorker();
+        pivratest::drainDefaultWorker();
         qputenv("TMPDIR", m_previousTmp);
         KThreadRunnerRegistry::releaseAll();
     }
 
-    // A step of kind T on a fresh record for the file; its answers go to log.
-    template <typename T> std::unique_ptr<T> makeStep(const QString& path, const QString& suffix)
+    // A picture or icon step on a fresh record for the file; its answers go to log.
+    std::unique_ptr<KUgcPicturePrepareAction> makeStep(bool icon, const QString& path, const QString& suffix)
     {
         record = std::make_shared<KUgcResourceInfo>();
         record->localFilePath = path;
         record->suffix = suffix;
-        auto step = std::make_unique<T>();
+        std::unique_ptr<KUgcPicturePrepareAction> step;
+        if (icon)
+            step = std::make_unique<KUgcIconPrepareAction>();
+        else
+            step = std::make_unique<KUgcPicturePrepareAction>();
         step->setResInfo(record);
         log = UgcStepLog();
         log.attach(*step);
@@ -85,32 +87,6 @@ protected:
 
     // The folders made under the test's temporary folder.
     QStringList thumbFolders() const { return QDir(tempRoot.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
-
-    // Keeps the default runner's worker busy until the returned semaphore is released.
-    static std::shared_ptr<QSemaphore> blockWorker()
-    {
-        auto release = std::make_shared<QSemaphore>();
-        auto started = std::make_shared<QSemaphore>();
-        KThreadRunnerRegistry::postTo(
-            KThreadRunner::Default,
-            [release, started](const volatile bool&) {
-                started->release();
-                release->acquire();
-            },
-            KThreadTaskLocation("test"));
-        started->acquire();
-        return release;
-    }
-
-    // Waits until every task posted to the worker so far has run, then lets replies arrive.
-    static void drainWorker()
-    {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        KThreadRunnerRegistry::postTo(
-            KThreadRunner::Default, [done](const volatile bool&) { *done = true; }, KThreadTaskLocation("test"));
-        pivratest::waitFor([done]() { return done->load(); });
-        pivratest::waitFor([]() { return false; }, 50);
-    }
 
     QTemporaryDir sources;
     QTemporaryDir tempRoot;
@@ -142,9 +118,7 @@ TEST_F(UgcPicturePrepareActionTest, ScalesIntoANewFolderBehindTheThumbnailsTheRe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString source = writeImage(c.file, c.size, c.format);
-        std::unique_ptr<KUgcPicturePrepareAction> step = c.icon
-            ? std::unique_ptr<KUgcPicturePrepareAction>(makeStep<KUgcIconPrepareAction>(source, c.suffix))
-            : makeStep<KUgcPicturePrepareAction>(source, c.suffix);
+        std::unique_ptr<KUgcPicturePrepareAction> step = makeStep(c.icon, source, c.suffix);
         record->localThumbFilePaths = QStringList { "/kept/first.png" };
         step->exec();
         ASSERT_TRUE(log.waitForAnswer());
@@ -176,7 +150,7 @@ TEST_F(UgcPicturePrepareActionTest, OwnFormatWithMatchingContentIsItsOwnThumbnai
     const QString gif = writeBytes("anim.GIF", kGif);
     const QString svg = writeBytes("logo.Svg", kSvg);
     // Nothing is posted: a busy worker does not delay the answer.
-    const std::shared_ptr<QSemaphore> release = blockWorker();
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
     const struct {
         QString path;
         const char* suffix;
@@ -184,9 +158,7 @@ TEST_F(UgcPicturePrepareActionTest, OwnFormatWithMatchingContentIsItsOwnThumbnai
     } cases[] = { { gif, "GIF", false }, { gif, "gif", false }, { svg, "SVG", true }, { svg, "svg", true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
-        std::unique_ptr<KUgcPicturePrepareAction> step = c.icon
-            ? std::unique_ptr<KUgcPicturePrepareAction>(makeStep<KUgcIconPrepareAction>(c.path, c.suffix))
-            : makeStep<KUgcPicturePrepareAction>(c.path, c.suffix);
+        std::unique_ptr<KUgcPicturePrepareAction> step = makeStep(c.icon, c.path, c.suffix);
         record->localThumbFilePaths = QStringList { "/kept/first.png" };
         step->exec();
         EXPECT_EQ(log.calls, kSucceeded);
@@ -214,9 +186,7 @@ TEST_F(UgcPicturePrepareActionTest, FailsWithTheThumbnailCodeWhenTheContentDoesN
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KUgcPicturePrepareAction> step = c.icon
-            ? std::unique_ptr<KUgcPicturePrepareAction>(makeStep<KUgcIconPrepareAction>(c.path, c.suffix))
-            : makeStep<KUgcPicturePrepareAction>(c.path, c.suffix);
+        std::unique_ptr<KUgcPicturePrepareAction> step = makeStep(c.icon, c.path, c.suffix);
         record->localThumbFilePaths = QStringList { "/kept/first.png" };
         step->exec();
         ASSERT_TRUE(log.waitForAnswer());
@@ -231,12 +201,12 @@ TEST_F(UgcPicturePrepareActionTest, AMissingFileOrRecordFailsWithoutAThumbnailCo
 {
     for (const QString& path : { sources.filePath("missing.png"), sources.path(), QString() }) {
         SCOPED_TRACE(path.toStdString());
-        auto step = makeStep<KUgcPicturePrepareAction>(path, "png");
+        auto step = makeStep(false, path, "png");
         step->exec();
         EXPECT_EQ(log.calls, QStringList({ failureCall(KUgcAsyncAction::GeneralErrorCode) }));
     }
     // A code the record already carries is kept.
-    auto step = makeStep<KUgcIconPrepareAction>(sources.filePath("missing.png"), "png");
+    auto step = makeStep(true, sources.filePath("missing.png"), "png");
     record->errorCode = KUgcEnum::FILE_SIZE_OVER_LIMIT;
     step->exec();
     EXPECT_EQ(log.calls, QStringList({ failureCall(KUgcEnum::FILE_SIZE_OVER_LIMIT) }));
@@ -255,7 +225,7 @@ TEST_F(UgcPicturePrepareActionTest, ScalesUpToTheSizeLimitAndLogsWhyALargerPictu
     for (const qint64 size : { qint64(104857600), qint64(104857601) }) {
         SCOPED_TRACE(size);
         ASSERT_TRUE(QFile::resize(source, size));
-        auto step = makeStep<KUgcPicturePrepareAction>(source, "png");
+        auto step = makeStep(false, source, "png");
         record->localThumbFilePaths = QStringList { "/kept/first.png" };
         control::clearLog();
         step->exec();
@@ -282,7 +252,7 @@ TEST_F(UgcPicturePrepareActionTest, AThumbnailThatCannotBeSavedFailsTheStep)
     const QString notAFolder = tempRoot.filePath("plain-file");
     QFile(notAFolder).open(QIODevice::WriteOnly);
     qputenv("TMPDIR", notAFolder.toLocal8Bit());
-    auto step = makeStep<KUgcPicturePrepareAction>(source, "png");
+    auto step = makeStep(false, source, "png");
     step->exec();
     ASSERT_TRUE(log.waitForAnswer());
     EXPECT_EQ(log.calls, QStringList({ kThumbFailure }));
@@ -292,12 +262,12 @@ TEST_F(UgcPicturePrepareActionTest, AThumbnailThatCannotBeSavedFailsTheStep)
 TEST_F(UgcPicturePrepareActionTest, AStepDestroyedWhileItScalesAnswersNothingAndLeavesNoFolder)
 {
     const QString source = writeImage("photo.png", { 1600, 1600 }, "PNG");
-    auto step = makeStep<KUgcPicturePrepareAction>(source, "png");
-    const std::shared_ptr<QSemaphore> release = blockWorker();
+    auto step = makeStep(false, source, "png");
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
     step->exec();
     step.reset();
     release->release();
-    drainWorker();
+    pivratest::drainDefaultWorker();
     EXPECT_TRUE(log.calls.isEmpty());
     EXPECT_TRUE(record->localThumbFilePaths.isEmpty());
     EXPECT_TRUE(thumbFolders().isEmpty());

@@ -54,7 +54,11 @@ void KxWebViewAsynJSObject::detachContainer()
 
 void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText)
 {
-    answerToPage(handleMethod(callText));
+    // A method may run a nested event loop in which this object is deleted.
+    const QPointer<KxWebViewAsynJSObject> self(this);
+    const KxWebViewJSContext ctx = handleMethod(callText);
+    if (self)
+        answerToPage(ctx);
 }
 
 void KxWebViewAsynJSObject::fromJSAsynCallBase64(const QString& base64CallText)
@@ -78,7 +82,8 @@ void KxWebViewAsynJSObject::queueJSAsynCall(const QString& callText)
 
 void KxWebViewAsynJSObject::processQueue()
 {
-    while (!m_queue.isEmpty())
+    const QPointer<KxWebViewAsynJSObject> self(this);
+    while (self && !m_queue.isEmpty())
         fromJSAsynCall(m_queue.dequeue());
 }
 

@@ -4,6 +4,7 @@
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "base/kpromise.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
@@ -101,11 +102,14 @@ QByteArray cacheIv(const QString& tag)
 
 qlolite::KxLocalStorage* pageHostStorage()
 {
-    static qlolite::KxLocalStorage storage;
+    static std::unique_ptr<qlolite::KxLocalStorage> storage;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { storage.reset(); }), true);
+    if (!storage)
+        storage = std::make_unique<qlolite::KxLocalStorage>();
     // A store that could not be opened is tried again on the next check.
-    if (!storage.isOpen())
-        storage.init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
-    return &storage;
+    if (!storage->isOpen())
+        storage->init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
+    return storage.get();
 }
 
 bool isCacheHit(const QString& appid, const QString& host, const QString& tag)
@@ -335,18 +339,18 @@ void KPivraPageHostHelper::checkPageHostSignValid(
     if (!callback)
         return;
     const QString tag = moduleName();
-    // Before the partner test: an answer of Valid must always name the app it is valid for.
-    if (appid.isEmpty() || url.isEmpty()) {
-        KxLoggerLite::writeError(tag,
-            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
-        callback(EmptyArgument);
-        return;
-    }
     if (KPivraUtils::isPartnerHost(url)) {
         KxLoggerLite::writeInfo(tag,
             QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid whitelist hit, appid:%1, url:%2.")
                 .arg(appid, url));
         callback(Valid);
+        return;
+    }
+    // After the partner test: a partner host passes whatever app id comes with it.
+    if (appid.isEmpty() || url.isEmpty()) {
+        KxLoggerLite::writeError(tag,
+            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
+        callback(EmptyArgument);
         return;
     }
 

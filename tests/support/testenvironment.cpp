@@ -1,9 +1,12 @@
 #include "support/testenvironment.h"
 
+#include "base/kclock.h"
+#include "base/kprocessstate.h"
+#include "control/resetall.h"
 #include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
-#include "storestub/httpexchangeendpoints.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "storestub/httpexchangeendpoints.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 
 namespace pivratest {
 
@@ -42,6 +46,19 @@ QString TestRoot::path() const
     return m_dir.path();
 }
 
+void resetProcessState()
+{
+    control::resetAll();
+    KProcessState::resetForTesting();
+    KClock::setNowFunctionForTesting({});
+}
+
+void settleAfterCase()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 QString pluginFile(const QString& moduleName)
@@ -57,17 +74,23 @@ QString moduleNameOfVariant(const QString& variant)
     return underscore < 0 ? variant : variant.left(underscore);
 }
 
-}  // namespace
+} // namespace
 
 bool installModule(const QString& variant)
 {
     const QString moduleName = moduleNameOfVariant(variant);
-    const QString source = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(variant, plax::getLibFileName(moduleName));
+    const QString source
+        = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(variant, plax::getLibFileName(moduleName));
     if (!QFileInfo::exists(source))
         return false;
+    // A new file under the name, never the loaded one rewritten in place: a module mapped by an
+    // earlier case must stay intact.
     const QString target = pluginFile(moduleName);
-    QFile::remove(target);
-    return QFile::copy(source, target);
+    const QString staged = target + QStringLiteral(".staged");
+    QFile::remove(staged);
+    if (!QFile::copy(source, staged))
+        return false;
+    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 void removeModule(const QString& moduleName)
@@ -77,7 +100,10 @@ void removeModule(const QString& moduleName)
 
 void installBrokenModule(const QString& moduleName)
 {
-    QFile file(pluginFile(moduleName));
+    // Unlinked first, so a loaded module's pages are not truncated under it.
+    const QString target = pluginFile(moduleName);
+    QFile::remove(target);
+    QFile file(target);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write("this is not a shared library\n");
 }
@@ -85,7 +111,7 @@ void installBrokenModule(const QString& moduleName)
 bool installStoreModules()
 {
     return installModule(QStringLiteral("kpivrabase")) && installModule(QStringLiteral("kpivracorelite"))
-           && installModule(QStringLiteral("zantheril"));
+        && installModule(QStringLiteral("zantheril"));
 }
 
 bool useFixtureEncryptionKeys(const QByteArray& iv)
@@ -122,4 +148,4 @@ bool waitFor(const std::function<bool()>& predicate, int timeoutMs)
     return true;
 }
 
-}  // namespace pivratest
+} // namespace pivratest

@@ -7,15 +7,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
-
-// Readable lists in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-QT_END_NAMESPACE
 
 namespace pivratest {
 

@@ -23,14 +23,6 @@
 #include <optional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using pivratest::waitFor;
 using storestub::StoreStubCloud;
 
@@ -169,11 +161,8 @@ protected:
     QTemporaryDir dir;
 };
 
-// First in the program: a network service once loaded stays for the process's life.
 TEST(UgcRequestNoNetworkTest, WithoutTheNetworkServiceRequestsFailAtOnce)
 {
-    if (*pivraNetWorkEntrySlot())
-        GTEST_SKIP() << "the network service is loaded in this process already";
     pivratest::removeModule(QStringLiteral("kpivrabase"));
     storestub::StoreStubServer server;
     ASSERT_TRUE(server.start());

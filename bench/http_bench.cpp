@@ -1,8 +1,9 @@
-#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "services/khttpaccesssseventsaccess.h"
 #include "services/kpivracommonhttpaccess.h"
 #include "storestub/storestubserver.h"
+#include "support/fedreply.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
 
@@ -71,37 +72,6 @@ void BM_ZlibUncompress(benchmark::State& state)
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
-// A reply that hands out a prepared buffer, so only the line collection is measured.
-class BufferReply : public QNetworkReply {
-public:
-    explicit BufferReply(const QByteArray& data)
-        : m_data(data)
-    {
-        setOpenMode(QIODevice::ReadOnly);
-    }
-    void abort() override { }
-    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QNetworkReply::bytesAvailable(); }
-    bool canReadLine() const override
-    {
-        return std::memchr(m_data.constData() + m_pos, '\n', static_cast<size_t>(m_data.size() - m_pos)) != nullptr
-            || QNetworkReply::canReadLine();
-    }
-    void push() { emit readyRead(); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
-        const qint64 n = qMin<qint64>(max, m_data.size() - m_pos);
-        std::memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
-        m_pos += static_cast<int>(n);
-        return n;
-    }
-
-private:
-    QByteArray m_data;
-    int m_pos = 0;
-};
-
 QByteArray eventStream(int events)
 {
     QByteArray text;
@@ -118,9 +88,10 @@ void BM_EventLineCollection(benchmark::State& state)
     const QByteArray text = eventStream(kEvents);
     for (auto _ : state) {
         QStringList events;
-        auto* reply = new BufferReply(text);
+        // A reply that hands out the prepared bytes, so only the line collection is measured.
+        auto* reply = new pivratest::FedReply;
         KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
-        reply->push();
+        reply->feed(text);
         benchmark::DoNotOptimize(events.size());
     }
     state.SetBytesProcessed(state.iterations() * text.size());

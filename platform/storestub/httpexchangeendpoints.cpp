@@ -283,6 +283,11 @@ bool decryptEncryptApiData(const QByteArray& key, const QByteArray& iv, const QB
     return aesCbc(false, key, iv, QByteArray::fromBase64(base64), plain);
 }
 
+QByteArray deflateBody(const QByteArray& plain, bool zlibWrapper)
+{
+    return deflated(plain, zlibWrapper);
+}
+
 } // namespace storestub
 
 STORESTUB_ENDPOINTS(httpexchange)

@@ -24,5 +24,7 @@ void setEncryptApiKeys(const QByteArray& privateKeyPem, const QByteArray& iv);
 // key with the private key set above; decrypts base64 AES-256-CBC text.
 bool unwrapEncryptApiKey(const QByteArray& wrappedBase64, QByteArray& key);
 bool decryptEncryptApiData(const QByteArray& key, const QByteArray& iv, const QByteArray& base64, QByteArray& plain);
+// plain compressed as /http/deflate sends it: zlib-wrapped, or raw deflate data without the wrapper.
+QByteArray deflateBody(const QByteArray& plain, bool zlibWrapper);
 
 } // namespace storestub

@@ -27,6 +27,8 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -119,11 +121,14 @@ QVariantMap safeCookies(const QVariantMap& cookies)
 // The body as a JSON object or array when it is a non-empty one.
 bool parseJsonBody(const QByteArray& body, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder["rejectDupKeys"] = false;
-    builder["stackLimit"] = 256;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // One reader kept per thread: it starts afresh on every parse.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        Json::CharReaderBuilder::strictMode(&builder.settings_);
+        builder["rejectDupKeys"] = false;
+        builder["stackLimit"] = 256;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     Json::Value value;
     std::string errors;
     try {
@@ -135,8 +140,25 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     }
     if (!(value.isObject() || value.isArray()) || value.empty())
         return false;
-    out = value;
+    out.swap(value);
     return true;
+}
+
+// The compact JSON text of an answer, as JsonHelper writes it, by one writer kept per thread.
+QString answerText(const Json::Value& answer)
+{
+    thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        builder["emitUTF8"] = true;
+        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+    }();
+    thread_local std::ostringstream stream;
+    stream.str(std::string());
+    stream.clear();
+    writer->write(answer, &stream);
+    const std::string text = stream.str();
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
@@ -344,11 +366,14 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     else if (access->isTimeout())
         code = CodeTimeout;
 
-    Json::Value inner(Json::objectValue);
+    // The answer is built in place, the body's tree moved into it, and written once.
+    Json::Value answer(Json::objectValue);
+    Json::Value& inner = answer["result"];
+    inner = Json::Value(Json::objectValue);
     if (access->type() == QLatin1String("json")) {
         Json::Value body;
         if (parseJsonBody(access->rawResult(), body)) {
-            inner["data"] = body;
+            inner["data"].swap(body);
         } else {
             inner["data"] = access->result().toStdString();
             if (code == CodeSuccess)
@@ -364,9 +389,7 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     inner["network_error_code"] = static_cast<int>(access->networkErrorCode());
     inner["network_start_time"] = access->getTimeStamp().toStdString();
     inner["network_end_time"] = access->getEndTimeStamp().toStdString();
-    Json::Value answer(Json::objectValue);
-    answer["result"] = inner;
-    callbackToJS(access->callback(), JsonHelper::jsonValueToString(answer), true);
+    callbackToJS(access->callback(), answerText(answer), true);
 }
 
 void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess* access)

@@ -8,9 +8,16 @@
 
 namespace {
 
-QString textUpToFirstZero(const char* bytes, int length)
+// Bytes taken from the reply per step: small enough that the held bytes stay in the cache and in
+// reused heap memory, large enough that a step costs little beside the bytes.
+const qint64 kReadStep = 64 * 1024;
+// Whatever the setting says, no longer line is kept: the held bytes (up to twice a line, plus one
+// step) must fit a QByteArray.
+const qint64 kLongestLine = 1 << 28;
+
+QString textUpToFirstZero(const char* bytes, int length, bool mayHoldZero)
 {
-    const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+    const void* zero = mayHoldZero ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
     return QString::fromUtf8(bytes, zero ? static_cast<int>(static_cast<const char*>(zero) - bytes) : length);
 }
 
@@ -33,42 +40,73 @@ KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
 
 KHttpAccessSSEventsAccess::~KHttpAccessSSEventsAccess() = default;
 
+QByteArray KHttpAccessSSEventsAccess::takeUnreadBody(QNetworkReply& reply)
+{
+    QByteArray rest = pending.mid(pendingStart);
+    pending.clear();
+    pendingStart = scanFrom = 0;
+    zeroHeld = false;
+    return rest + reply.readAll();
+}
+
 void KHttpAccessSSEventsAccess::onSSEEvent()
 {
     auto* source = qobject_cast<QNetworkReply*>(sender());
     if (!source)
         return;
-    const qint64 maxLine = KPivraHttpSettings::maxEventLineLength();
+    const qint64 maxLine = qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine);
     QStringList found;
     for (;;) {
-        if (!source->canReadLine()) {
-            // A partial line already past the limit can never be kept: drop what came of it.
-            if (skippingLongLine || source->bytesAvailable() > maxLine) {
-                if (!skippingLongLine)
-                    warnLongLine(maxLine);
-                source->skip(source->bytesAvailable());
-                skippingLongLine = true;
+        const qint64 wanted = qMin(source->bytesAvailable(), kReadStep);
+        if (wanted <= 0)
+            break;
+        // The bytes before the incomplete line are done with; moving the line down only once it is
+        // at most half of what is held keeps the moves linear in the stream's length.
+        if (pendingStart > 0 && pendingStart >= pending.size() - pendingStart) {
+            pending.remove(0, pendingStart);
+            scanFrom -= pendingStart;
+            pendingStart = 0;
+        }
+        const int held = pending.size();
+        pending.resize(held + static_cast<int>(wanted));
+        const qint64 got = source->read(pending.data() + held, wanted);
+        pending.resize(held + static_cast<int>(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        // Zero bytes are rare: one look at what came spares a search in every line.
+        if (!zeroHeld)
+            zeroHeld = std::memchr(pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
+
+        // Each line is looked at once: the search for line ends goes on where the last one stopped.
+        const char* const bytes = pending.constData();
+        const int end = pending.size();
+        int lineStart = pendingStart;
+        while (const void* lineEndAt = std::memchr(bytes + scanFrom, '\n', static_cast<size_t>(end - scanFrom))) {
+            const int lineEnd = static_cast<int>(static_cast<const char*>(lineEndAt) - bytes) + 1;
+            const qint64 length = lineEnd - lineStart;
+            if (skippingLongLine) {
+                skippingLongLine = false;
+            } else if (length > maxLine) {
+                warnLongLine(maxLine);
+            } else if (length >= 5 && std::memcmp(bytes + lineStart, "data:", 5) == 0) {
+                found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5), zeroHeld));
             }
-            break;
+            lineStart = scanFrom = lineEnd;
         }
-        const qint64 capacity = qMin(source->bytesAvailable(), maxLine) + 1;
-        if (lineBuffer.size() < capacity)
-            lineBuffer.resize(static_cast<int>(capacity));
-        const qint64 length = source->readLine(lineBuffer.data(), capacity);
-        if (length <= 0)
-            break;
-        const bool whole = lineBuffer.at(static_cast<int>(length - 1)) == '\n';
-        if (skippingLongLine) {
-            skippingLongLine = !whole;
-            continue;
-        }
-        if (!whole) {
-            warnLongLine(maxLine);
+        scanFrom = end;
+        // An incomplete line already past the limit can never be kept: drop what came of it.
+        if (skippingLongLine || end - lineStart > maxLine) {
+            if (!skippingLongLine)
+                warnLongLine(maxLine);
             skippingLongLine = true;
-            continue;
+            lineStart = end;
         }
-        if (length >= 5 && std::memcmp(lineBuffer.constData(), "data:", 5) == 0)
-            found.append(textUpToFirstZero(lineBuffer.constData() + 5, static_cast<int>(length - 5)));
+        pendingStart = lineStart;
+        if (pendingStart == end) {
+            pending.clear();
+            pendingStart = scanFrom = 0;
+            zeroHeld = false;
+        }
     }
     if (found.isEmpty())
         return;

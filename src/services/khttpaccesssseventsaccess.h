@@ -6,7 +6,8 @@
 
 // An exchange over a server-sent-event stream: while the reply runs, every "data:" line's remainder
 // (leading blank and line end kept) is appended to the caller's list and signalled per read. Lines
-// longer than the configured limit are dropped. The list must outlive the exchange.
+// longer than the configured limit are dropped. An incomplete last line is kept as the exchange's
+// body when the reply ends. The list must outlive the exchange.
 class KHttpAccessSSEventsAccess : public KPivraCommonHttpAccess {
     Q_OBJECT
 public:
@@ -17,11 +18,19 @@ public:
 signals:
     void ssEvent(QStringList events);
 
+protected:
+    QByteArray takeUnreadBody(QNetworkReply& reply) override;
+
 private slots:
     void onSSEEvent();
 
 private:
     QStringList* events;
-    QByteArray lineBuffer;
+    // Bytes read from the reply: [pendingStart, size) is the start of a line whose end has not come
+    // yet; no line end lies before scanFrom. Without zeroHeld no zero byte is held.
+    QByteArray pending;
+    int pendingStart = 0;
+    int scanFrom = 0;
+    bool zeroHeld = false;
     bool skippingLongLine = false;
 };

@@ -10,26 +10,26 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
 
-const int kInflateChunk = 40960;
+// Deflate data of text usually inflates to less than 8 times its size.
+const qint64 kUsualRatio = 8;
+const qint64 kSmallestGuess = 64 * 1024;
+// The most a QByteArray holds, with room for Qt's own header.
+const qint64 kLargestResult = INT_MAX - 64;
+
+qint64 inflatedSizeGuess(int bodySize)
+{
+    return qMax(static_cast<qint64>(bodySize) * kUsualRatio, kSmallestGuess);
+}
 
 void registerMetaTypeOnce()
 {
     static const int id = qRegisterMetaType<KPivraCommonHttpAccess*>("KPivraCommonHttpAccess*");
     Q_UNUSED(id)
-}
-
-// Appends the bytes produced into chunk; false when the result would pass maxSize.
-bool appendProduced(QByteArray& result, const char* chunk, uInt left, qint64 maxSize)
-{
-    const int produced = kInflateChunk - static_cast<int>(left);
-    if (result.size() + static_cast<qint64>(produced) > maxSize)
-        return false;
-    result.append(chunk, produced);
-    return true;
 }
 
 } // namespace
@@ -187,6 +187,11 @@ QNetworkReply* KPivraCommonHttpAccess::networkReply() const
     return reply.data();
 }
 
+QByteArray KPivraCommonHttpAccess::takeUnreadBody(QNetworkReply& reply_)
+{
+    return reply_.readAll();
+}
+
 void KPivraCommonHttpAccess::disconnectSlot()
 {
     disconnect(&timer, &QTimer::timeout, this, &KPivraCommonHttpAccess::onTimeout);
@@ -203,7 +208,7 @@ void KPivraCommonHttpAccess::onDone()
         return;
     disconnectSlot();
     if (reply) {
-        m_rawResult = reply->readAll();
+        m_rawResult = takeUnreadBody(*reply);
         const QByteArray encoding = reply->rawHeader("content-encoding");
         if (QString::fromUtf8(encoding).compare(QLatin1String("deflate"), Qt::CaseInsensitive) == 0) {
             QByteArray inflated;
@@ -222,7 +227,7 @@ void KPivraCommonHttpAccess::onError(QNetworkReply::NetworkError code)
     m_isNetworkError = true;
     errorCode = code;
     if (reply)
-        m_rawResult = reply->readAll();
+        m_rawResult = takeUnreadBody(*reply);
     notify();
 }
 
@@ -264,26 +269,36 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
     if (inflateInit_(&stream, "1.3.1", static_cast<int>(sizeof(z_stream))) != Z_OK)
         return false;
 
-    QByteArray result;
-    char chunk[kInflateChunk];
+    // Output goes straight into the result, sized once for what such a body usually gives and doubled
+    // only when it gives more. One byte past the limit tells a result of exactly maxSize bytes from a
+    // longer one.
+    const qint64 limit = qMin(maxSize, kLargestResult) + 1;
+    QByteArray result(static_cast<int>(qMin(limit, inflatedSizeGuess(body.size()))), Qt::Uninitialized);
+    qint64 produced = 0;
+    auto nextOutput = [&]() {
+        if (produced == result.size() && result.size() < limit)
+            result.resize(static_cast<int>(qMin(limit, 2 * static_cast<qint64>(result.size()))));
+        stream.next_out = reinterpret_cast<Bytef*>(result.data()) + produced;
+        stream.avail_out = static_cast<uInt>(result.size() - produced);
+    };
     bool retried = false;
     bool ok = false;
     for (;;) {
-        stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        stream.avail_out = kInflateChunk;
+        nextOutput();
+        const uInt room = stream.avail_out;
         const int code = inflate(&stream, Z_NO_FLUSH);
+        produced += room - stream.avail_out;
+        if (produced > maxSize)
+            break;
         if (code == Z_STREAM_END) {
-            ok = appendProduced(result, chunk, stream.avail_out, maxSize);
+            ok = true;
             break;
         }
-        if (code == Z_OK) {
-            if (!appendProduced(result, chunk, stream.avail_out, maxSize))
-                break;
+        if (code == Z_OK)
             continue;
-        }
         if (code == Z_BUF_ERROR) {
             // A stream without its trailer, or cut short, ends here.
-            ok = stream.avail_in == 0 && stream.avail_out == static_cast<uInt>(kInflateChunk);
+            ok = stream.avail_in == 0 && stream.avail_out == room && room > 0;
             break;
         }
         if (code == Z_DATA_ERROR && !retried) {
@@ -293,8 +308,7 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
             Bytef header[2] = { 0x78, 0x01 };
             stream.next_in = header;
             stream.avail_in = 2;
-            stream.next_out = reinterpret_cast<Bytef*>(chunk);
-            stream.avail_out = kInflateChunk;
+            nextOutput();
             if (inflate(&stream, Z_NO_FLUSH) != Z_OK)
                 break;
             stream.next_in = input;
@@ -304,7 +318,15 @@ bool KPivraCommonHttpAccess::inflateBody(const QByteArray& body, QByteArray& out
         break;
     }
     inflateEnd(&stream);
-    if (ok)
-        out = result;
-    return ok;
+    if (!ok)
+        return false;
+    if (produced == 0) {
+        out = QByteArray();
+        return true;
+    }
+    result.resize(static_cast<int>(produced));
+    // Hands back the unused end; a shrinking reallocation leaves the bytes where they are.
+    result.squeeze();
+    out = result;
+    return true;
 }

@@ -54,6 +54,9 @@ signals:
 
 protected:
     QNetworkReply* networkReply() const;
+    // The body left when the reply ends: what the reply still holds. A subclass that reads the body
+    // as it comes adds what it held back.
+    virtual QByteArray takeUnreadBody(QNetworkReply& reply);
 
 private slots:
     void onDone();

@@ -1,11 +1,11 @@
 #include "control/eventstreamcontrol.h"
 #include "control/recorder.h"
-#include "support/stubjsapi.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "services/kpivrahttpsettings.h"
 #include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +199,28 @@ INSTANTIATE_TEST_SUITE_P(JsApi, AnswerCodeTest,
         CodeCase { "NoTimeoutGivenWaitsForTheAnswer", QStringLiteral("/http/delay?ms=300&body=%5B3%5D"), 0, "0", 0,
             QJsonArray { 3 } }),
     [](const testing::TestParamInfo<CodeCase>& p) { return p.param.name; });
+
+// The body reader and the answer writer are kept between answers: a body the reader gave up on
+// must not spoil the next answer.
+TEST_F(JsApiHttpTest, AnswersAfterAnUnreadableBodyAreWhole)
+{
+    call(QStringLiteral("httpGet"),
+        QJsonObject { { "url", server.url(QStringLiteral("/http/delay?body=") + QString("%5B").repeated(300)) },
+            { "callback", "onDeep" } });
+    EXPECT_EQ(answerOf(QStringLiteral("onDeep")).value("error_code").toString(), "1");
+    for (int i = 0; i < 2; ++i) {
+        const QString callback = QStringLiteral("onNext%1").arg(i);
+        call(QStringLiteral("httpGet"),
+            QJsonObject {
+                { "url", server.url(QStringLiteral("/http/delay?body=%7B%22b%22%3A%5B1%5D%2C%22a%22%3A%22x%22%7D")) },
+                { "callback", callback } });
+        const QList<KxPageMessage> answer = callbacksTo(callback);
+        ASSERT_EQ(answer.size(), 1);
+        EXPECT_TRUE(answer[0].payload.startsWith(
+            QStringLiteral("{\"result\":{\"data\":{\"a\":\"x\",\"b\":[1]},\"error_code\":\"0\",")))
+            << answer[0].payload.toStdString();
+    }
+}
 
 TEST_F(JsApiHttpTest, OtherTypesGetThePlainBodyOrTheErrorObject)
 {

@@ -4,6 +4,7 @@
 #include "services/khttpaccesssseventsaccess.h"
 #include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
+#include "support/fedreply.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,16 @@ void setSetting(const QString& key, const QVariant& value)
     settings.sync();
 }
 
+// Back to the default limits, so no test reads what another one set.
+void clearLimitSettings()
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    for (const char* key : { "httpMaxInflatedSize", "httpMaxBodySize", "sseMaxLineLength" })
+        settings.remove(QLatin1String(key));
+    settings.sync();
+}
+
 // Lets late signals of a reply arrive, so a second report would be seen.
 void settle(int ms)
 {
@@ -41,12 +52,10 @@ class HttpAccessTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Limits a case set are not left to the next one.
-        plax::KPluginsSettings settings;
-        settings.remove(QStringLiteral("kpivracommon"));
-        settings.sync();
+        clearLimitSettings();
         ASSERT_TRUE(server.start());
     }
+    void TearDown() override { clearLimitSettings(); }
 
     // Qt inflates a body by itself only when it chose the accepted encodings; asking for deflate
     // ourselves leaves the body to the exchange.
@@ -335,6 +344,112 @@ TEST_F(HttpAccessTest, OverLongEventLinesAreDroppedWhateverTheChunking)
         ASSERT_TRUE(waitFor([&] { return done.count() > 0; }, 20000));
         EXPECT_EQ(events, expected) << "chunk " << chunk;
     }
+}
+
+struct LineCase {
+    const char* name;
+    QList<QByteArray> reads;
+    int maxLine;
+    QStringList events;
+    QByteArray body; // the exchange's body once the reply ends
+};
+
+class EventLineTest : public testing::TestWithParam<LineCase> {
+protected:
+    void TearDown() override { clearLimitSettings(); }
+};
+
+TEST_P(EventLineTest, LinesAreCollectedAcrossReadsAsOneStream)
+{
+    const LineCase& c = GetParam();
+    setSetting(QStringLiteral("sseMaxLineLength"), c.maxLine);
+    QStringList events;
+    auto* reply = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        QStringList signalled;
+        QObject::connect(&access, &KHttpAccessSSEventsAccess::ssEvent, [&](const QStringList& batch) {
+            EXPECT_FALSE(batch.isEmpty());
+            signalled += batch;
+        });
+        for (const QByteArray& read : c.reads)
+            reply->feed(read);
+        reply->end();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(signalled, c.events);
+        EXPECT_EQ(access.rawResult(), c.body);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, EventLineTest,
+    testing::Values(
+        LineCase { "CrLfSplitBetweenReads", { "data: a\r", "\n", "data: b\r\n" }, 100, { " a\r\n", " b\r\n" }, "" },
+        LineCase { "PrefixSplitBetweenReads", { "da", "ta", ":", " x", "\n" }, 100, { " x\n" }, "" },
+        LineCase { "ZeroByteEndsTheText", { QByteArray("data: ab\0cd\ndata: e\n", 20) }, 100, { " ab", " e\n" }, "" },
+        LineCase {
+            "ZeroByteInALaterRead", { "data: a\ndata: b", QByteArray("c\0d\n", 4) }, 100, { " a\n", " bc" }, "" },
+        LineCase {
+            "LineOfTheLimitKeptOneMoreDropped", { "data: 123\ndata: 1234\ndata: z\n" }, 10, { " 123\n", " z\n" }, "" },
+        LineCase { "IncompleteLinePastTheLimitDropped", { "data: 123", "4567", "89\ndata: z\n" }, 10, { " z\n" }, "" },
+        LineCase { "IncompleteLastLineIsTheBody", { "data: a\nda", "ta: b" }, 100, { " a\n" }, "data: b" },
+        LineCase { "DroppedLastLineIsNoBody", { "data: a\n", "data: 123456789" }, 10, { " a\n" }, "" }),
+    [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
+
+TEST_F(EventLineTest, AReadOfManyStepsGivesOneBatchInOrder)
+{
+    setSetting(QStringLiteral("sseMaxLineLength"), 1 << 20);
+    QByteArray stream;
+    QStringList expected;
+    for (int i = 0; i < 150000; ++i) {
+        // Now and then a line longer than a read step.
+        const QByteArray text = " event number " + QByteArray::number(i)
+            + (i % 30000 == 7 ? QByteArray(300000, 'x') : QByteArray()) + "\n";
+        stream += "id: " + QByteArray::number(i) + "\ndata:" + text;
+        expected.append(QString::fromLatin1(text));
+    }
+    ASSERT_GT(stream.size(), 3 << 20);
+    QStringList events;
+    auto* reply = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        QSignalSpy batches(&access, &KHttpAccessSSEventsAccess::ssEvent);
+        reply->feed(stream + "data: open");
+        reply->end();
+        EXPECT_EQ(batches.count(), 1);
+        EXPECT_TRUE(events == expected);
+        EXPECT_EQ(access.rawResult(), "data: open");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Bodies that inflate to hundreds of times their size outgrow the first guess of the result.
+TEST(InflateBodyTest, FarOverEightTimesTheBodyUpToTheLimit)
+{
+    const QByteArray plain = QByteArray(3 << 20, 'a') + "end";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        qint64 maxSize;
+        bool ok;
+    };
+    const QList<Case> cases = {
+        { "Zlib", storestub::deflateBody(plain, true), 64LL << 20, true },
+        { "RawDeflate", storestub::deflateBody(plain, false), 64LL << 20, true },
+        { "ExactlyTheLimit", storestub::deflateBody(plain, true), plain.size(), true },
+        { "RawExactlyTheLimit", storestub::deflateBody(plain, false), plain.size(), true },
+        { "OneByteOverTheLimit", storestub::deflateBody(plain, true), plain.size() - 1, false },
+        { "RawOneByteOverTheLimit", storestub::deflateBody(plain, false), plain.size() - 1, false },
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.body.size() * 100, plain.size()) << c.name;
+        QByteArray out("kept");
+        EXPECT_EQ(KPivraCommonHttpAccess::inflateBody(c.body, out, c.maxSize), c.ok) << c.name;
+        EXPECT_TRUE(out == (c.ok ? plain : QByteArray("kept"))) << c.name << ": " << out.size() << " bytes";
+    }
+    QByteArray empty("kept");
+    EXPECT_TRUE(KPivraCommonHttpAccess::inflateBody(storestub::deflateBody(QByteArray(), true), empty, 100));
+    EXPECT_TRUE(empty.isEmpty());
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
 #include <QSet>
+
+#include <openssl/evp.h>
 
 #include <condition_variable>
 #include <deque>
@@ -17,25 +18,64 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr qint64 kDigestChunk = 5242880;
 constexpr qint64 kPrepareMaxSize = 104857600;
+constexpr size_t kChunksAhead = 4;
 
 using Chunk = std::shared_ptr<const QByteArray>;
 
+// Chunk buffers handed back when the last lane is done with them, so a large file reuses a few
+// buffers instead of mapping fresh memory for every chunk. Outlives every chunk it hands out.
+class ChunkPool {
+public:
+    std::shared_ptr<QByteArray> take()
+    {
+        QByteArray* buffer = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_free.empty()) {
+                buffer = m_free.back().release();
+                m_free.pop_back();
+            }
+        }
+        if (!buffer)
+            buffer = new QByteArray(int(kDigestChunk), Qt::Uninitialized);
+        return std::shared_ptr<QByteArray>(buffer, [this](QByteArray* done) { giveBack(done); });
+    }
+
+private:
+    void giveBack(QByteArray* buffer)
+    {
+        std::unique_ptr<QByteArray> owned(buffer);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(std::move(owned));
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<QByteArray>> m_free;
+};
+
 // One digest fed chunk by chunk on a thread of its own, so that the three digests of a file take
 // about as long as the slowest of them. Without a started thread it hashes on the caller's thread.
+// A digest that could not be set up or fed gives an empty result.
 class DigestLane {
 public:
-    explicit DigestLane(QCryptographicHash::Algorithm algorithm)
-        : m_hash(algorithm)
+    explicit DigestLane(const EVP_MD* type)
+        : m_context(EVP_MD_CTX_new())
     {
+        m_ok = m_context && EVP_DigestInit_ex(m_context, type, nullptr) == 1;
     }
     DigestLane(const DigestLane&) = delete;
     DigestLane& operator=(const DigestLane&) = delete;
-    ~DigestLane() { finish(); }
+    ~DigestLane()
+    {
+        stop();
+        EVP_MD_CTX_free(m_context);
+    }
 
     void start()
     {
@@ -49,30 +89,47 @@ public:
     void feed(Chunk chunk)
     {
         if (!m_thread.joinable()) {
-            m_hash.addData(*chunk);
+            add(*chunk);
             return;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        // Two chunks ahead keeps the reader busy without holding the whole file in memory.
-        m_roomLeft.wait(lock, [this] { return m_queue.size() < 2; });
+        // A few chunks ahead ride out a reader that is briefly not scheduled, without holding the
+        // whole file in memory.
+        m_roomLeft.wait(lock, [this] { return m_queue.size() < kChunksAhead; });
         m_queue.push_back(std::move(chunk));
         m_workReady.notify_one();
     }
 
+    // The digest of everything fed; called once.
     QByteArray finish()
     {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_closed = true;
-            }
-            m_workReady.notify_one();
-            m_thread.join();
-        }
-        return m_hash.result();
+        stop();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+            return QByteArray();
+        return QByteArray(reinterpret_cast<const char*>(digest), int(length));
     }
 
 private:
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_workReady.notify_one();
+        m_thread.join();
+    }
+
+    void add(const QByteArray& data)
+    {
+        if (m_ok)
+            m_ok = EVP_DigestUpdate(m_context, data.constData(), size_t(data.size())) == 1;
+    }
+
     void run()
     {
         for (;;) {
@@ -86,11 +143,12 @@ private:
                 m_queue.pop_front();
             }
             m_roomLeft.notify_one();
-            m_hash.addData(*chunk);
+            add(*chunk);
         }
     }
 
-    QCryptographicHash m_hash;
+    EVP_MD_CTX* m_context;
+    bool m_ok = false;
     std::mutex m_mutex;
     std::condition_variable m_workReady;
     std::condition_variable m_roomLeft;
@@ -170,9 +228,10 @@ QVariantMap getFileMd5AndSha1(const QString& path)
     if (!fileInfo.isFile() || !file.open(QIODevice::ReadOnly))
         return QVariantMap();
 
-    DigestLane md5(QCryptographicHash::Md5);
-    DigestLane sha1(QCryptographicHash::Sha1);
-    DigestLane sha256(QCryptographicHash::Sha256);
+    ChunkPool pool;
+    DigestLane md5(EVP_md5());
+    DigestLane sha1(EVP_sha1());
+    DigestLane sha256(EVP_sha256());
     // Threads pay off only when there is more than a chunk to overlap.
     if (fileInfo.size() >= 2 * kDigestChunk) {
         md5.start();
@@ -183,7 +242,8 @@ QVariantMap getFileMd5AndSha1(const QString& path)
     // Read to the end rather than stopping at the first short chunk: a read error after part of the
     // file shows up as a short chunk followed by a failed read, and must not give the digests of a part.
     for (;;) {
-        auto buffer = std::make_shared<QByteArray>(int(kDigestChunk), Qt::Uninitialized);
+        std::shared_ptr<QByteArray> buffer = pool.take();
+        buffer->resize(int(kDigestChunk));
         const qint64 count = file.read(buffer->data(), kDigestChunk);
         if (count < 0)
             return QVariantMap();
@@ -197,10 +257,15 @@ QVariantMap getFileMd5AndSha1(const QString& path)
     }
     file.close();
 
+    const QByteArray md5Digest = md5.finish();
+    const QByteArray sha1Digest = sha1.finish();
+    const QByteArray sha256Digest = sha256.finish();
+    if (md5Digest.isEmpty() || sha1Digest.isEmpty() || sha256Digest.isEmpty())
+        return QVariantMap();
     QVariantMap digests;
-    digests.insert(QStringLiteral("md5"), QString::fromLatin1(md5.finish().toHex()));
-    digests.insert(QStringLiteral("sha1"), QString::fromLatin1(sha1.finish().toHex()));
-    digests.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256.finish().toHex()));
+    digests.insert(QStringLiteral("md5"), QString::fromLatin1(md5Digest.toHex()));
+    digests.insert(QStringLiteral("sha1"), QString::fromLatin1(sha1Digest.toHex()));
+    digests.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256Digest.toHex()));
     return digests;
 }
 

@@ -14,6 +14,9 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 constexpr qint64 kChunk = 5242880;
@@ -28,10 +31,11 @@ QString opensslHex(const QByteArray& data, const EVP_MD* type)
 
 QByteArray randomBytes(qint64 size)
 {
-    QByteArray data(int(size), Qt::Uninitialized);
+    std::vector<quint32> words(size_t(size / 4 + 1));
     QRandomGenerator generator(quint32(size) ^ 0x5eedu);
-    for (char& byte : data)
-        byte = char(generator.generate() & 0xff);
+    generator.fillRange(words.data(), qsizetype(words.size()));
+    QByteArray data(int(size), Qt::Uninitialized);
+    std::memcpy(data.data(), words.data(), size_t(size));
     return data;
 }
 
@@ -50,8 +54,10 @@ protected:
 
 TEST_F(UgcUtilFileTest, DigestsMatchAnIndependentComputationAroundTheChunkSize)
 {
-    // Sizes of two chunks and more are hashed on worker threads, smaller ones inline.
-    for (const qint64 size : { qint64(0), qint64(1), kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 7, 3 * kChunk }) {
+    // Sizes of two chunks and more are hashed on worker threads, smaller ones inline; the largest
+    // outruns the slowest digest, so chunk buffers are reused while it runs.
+    for (const qint64 size :
+        { qint64(0), qint64(1), kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 7, 3 * kChunk, 12 * kChunk + 5 }) {
         const QByteArray data = randomBytes(size);
         const QString path = writeFile(QStringLiteral("f%1.bin").arg(size), data);
         const QVariantMap digests = UGCUtil::getFileMd5AndSha1(path);

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <exception>
+
 namespace {
 
 const char* const kTag = "KxWebViewAsynJSObject";
@@ -20,13 +22,26 @@ void setError(KxWebViewJSContext& ctx, const QString& message)
     ctx.result()[g_str_errormsg] = message.toStdString();
 }
 
+constexpr int kLoggedNameLength = 64;
+
+// Answers ctx with an error and logs the refusal with the method name when it is known.
+void refuse(KxWebViewJSContext& ctx, const QString& message)
+{
+    setError(ctx, message);
+    const QString method = ctx.method().left(kLoggedNameLength);
+    KxLoggerLite::writeWarning(QString::fromLatin1(kTag),
+        QStringLiteral("call %1 (%2) refused: %3")
+            .arg(ctx.callId())
+            .arg(method.isEmpty() ? QStringLiteral("no method") : method, message));
+}
+
 bool isIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();
 }
 
-}  // namespace
+} // namespace
 
 KxWebViewAsynJSObject::KxWebViewAsynJSObject(KxWebViewContainer* container)
     : KxWebViewJSApiHandler(container, this)
@@ -52,14 +67,15 @@ void KxWebViewAsynJSObject::detachContainer()
     m_container = nullptr;
 }
 
-void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText)
+void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText, qint64 callId)
 {
-    answerToPage(handleMethod(callText));
+    answerToPage(handleMethod(callText, callId));
 }
 
 void KxWebViewAsynJSObject::fromJSAsynCallBase64(const QString& base64CallText)
 {
-    const QByteArray decoded = QByteArray::fromBase64(base64CallText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray decoded
+        = QByteArray::fromBase64(base64CallText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.isEmpty() && !base64CallText.isEmpty()) {
         KxWebViewJSContext ctx;
         setError(ctx, QStringLiteral("invalid call: not base64"));
@@ -82,22 +98,35 @@ void KxWebViewAsynJSObject::processQueue()
         fromJSAsynCall(m_queue.dequeue());
 }
 
-KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText)
+KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText, qint64 callId)
 {
     KxWebViewJSContext ctx;
     if (callText.size() > MaxCallTextLength) {
-        setError(ctx, QStringLiteral("invalid call: call too large"));
+        ctx.setCallId(callId);
+        refuse(ctx, QStringLiteral("invalid call: call too large"));
         return ctx;
     }
-    if (!ctx.parse(callText)) {
-        setError(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
+    const bool parsed = ctx.parse(callText);
+    if (callId >= 0)
+        ctx.setCallId(callId);
+    if (!parsed) {
+        refuse(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
         return ctx;
     }
     const QString name = ctx.method();
     const QPair<QString, KxWebViewJSApiHandler*> found = findHandler(name);
     QObject* target = found.second ? static_cast<QObject*>(found.second) : this;
-    if (!doCallFunction(target, found.first, ctx))
-        setError(ctx, QStringLiteral("method not found: ") + name);
+    try {
+        if (!doCallFunction(target, found.first, ctx))
+            refuse(ctx, QStringLiteral("method not found: ") + name.left(kLoggedNameLength));
+    } catch (const std::exception& e) {
+        // A slot that reads a value of the wrong type from the page throws; the page gets an error.
+        ctx.result() = Json::Value(Json::objectValue);
+        refuse(ctx, QStringLiteral("call failed: ") + QString::fromUtf8(e.what()).left(kLoggedNameLength * 4));
+    } catch (...) {
+        ctx.result() = Json::Value(Json::objectValue);
+        refuse(ctx, QStringLiteral("call failed"));
+    }
     return ctx;
 }
 
@@ -119,24 +148,26 @@ bool KxWebViewAsynJSObject::doCallFunction(QObject* target, const QString& metho
 bool KxWebViewAsynJSObject::callbackToJS(const QString& name, const QString& jsonText, bool)
 {
     if (!isValidFunctionName(name)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
         return false;
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({KxPageMessage::Callback, -1, name, jsonText});
+    m_container->sendToPage({ KxPageMessage::Callback, -1, name, jsonText });
     return true;
 }
 
 bool KxWebViewAsynJSObject::callbackToJSRaw(const QString& name, const QString& text)
 {
     if (!isValidFunctionName(name)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
         return false;
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({KxPageMessage::RawCallback, -1, name, text});
+    m_container->sendToPage({ KxPageMessage::RawCallback, -1, name, text });
     return true;
 }
 
@@ -146,21 +177,21 @@ void KxWebViewAsynJSObject::publishResult(const KxWebViewJSContext& ctx)
         return;
     const QString callback = ctx.callback();
     if (!callback.isEmpty() && !isValidFunctionName(callback)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
         return;
     }
-    m_container->sendToPage({KxPageMessage::Published, ctx.callId(), callback, ctx.resultText()});
+    m_container->sendToPage({ KxPageMessage::Published, ctx.callId(), callback, ctx.resultText() });
 }
 
 void KxWebViewAsynJSObject::answerToPage(const KxWebViewJSContext& ctx)
 {
     if (m_container)
-        m_container->sendToPage({KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText()});
+        m_container->sendToPage({ KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText() });
 }
 
 bool KxWebViewAsynJSObject::isValidFunctionName(const QString& name)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
     return name.size() <= 256 && re.match(name).hasMatch();
 }

@@ -49,12 +49,13 @@ bool KxWebViewJSContext::parse(const QString& jsonText)
         m_error = QStringLiteral("call is not a JSON object");
         return false;
     }
-    if (call.isMember("id") && call["id"].isIntegral())
+    if (call.isMember("id") && call["id"].isInt64())
         m_call["id"] = call["id"];
     if (!call["method"].isString() || call["method"].asString().empty()) {
         m_error = QStringLiteral("call has no method name");
         return false;
     }
+    // Kept before the other checks, so that a refusal can name the method.
     m_call["method"] = call["method"];
     if (call.isMember("callback")) {
         if (!call["callback"].isString()) {
@@ -98,7 +99,12 @@ QString KxWebViewJSContext::callback() const
 qint64 KxWebViewJSContext::callId() const
 {
     const Json::Value& id = m_call["id"];
-    return id.isIntegral() ? static_cast<qint64>(id.asInt64()) : -1;
+    return id.isInt64() ? static_cast<qint64>(id.asInt64()) : -1;
+}
+
+void KxWebViewJSContext::setCallId(qint64 id)
+{
+    m_call["id"] = static_cast<Json::Int64>(id);
 }
 
 QString KxWebViewJSContext::getValue(const QString& key, const QString& defaultValue) const

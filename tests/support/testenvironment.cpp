@@ -1,9 +1,10 @@
 #include "support/testenvironment.h"
 
+#include "control/webviewcontrol.h"
 #include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
-#include "storestub/httpexchangeendpoints.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "storestub/httpexchangeendpoints.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,8 @@ void prepareProcessEnvironment()
 {
     // Offscreen unless the caller chose a platform.
     KxWebViewContainer::prepareProcessEnvironment(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+    // Tests read what containers sent to their pages; a bound keeps long runs flat.
+    control::setPageMessageHistoryLimit(20000);
 }
 
 TestRoot::TestRoot()

@@ -313,6 +313,7 @@ void KxWebEngineBackend::documentReady(const QString& token)
     m_pageReady = true;
     m_loadPending = false;
     deliverQueued();
+    emit pageConnected();
 }
 
 void KxWebEngineBackend::deliverQueued()

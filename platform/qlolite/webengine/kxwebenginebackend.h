@@ -61,6 +61,8 @@ public:
 
 signals:
     void loadFinished(bool ok);
+    // A document connected its end of the channel; what is sent from now on is for it.
+    void pageConnected();
 
 private:
     struct QueuedMessage {

@@ -6,7 +6,9 @@
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -37,8 +39,35 @@ void refuse(KxWebViewJSContext& ctx, const QString& message)
 
 bool isIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The index of class meta's slot "method(KxWebViewJSContext&)", or -1. Slots found are kept by
+// class and name (GUI thread only, as the objects).
+int contextSlotIndex(const QMetaObject* meta, const QString& method)
+{
+    static QHash<QPair<const QMetaObject*, QString>, int> cache;
+    const QPair<const QMetaObject*, QString> key(meta, method);
+    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
+    const auto found = cache.constFind(key);
+    // A class's meta-object may go with its library and another take its address: check it.
+    if (found != cache.constEnd() && found.value() < meta->methodCount()
+        && meta->method(found.value()).methodSignature() == signature)
+        return found.value();
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < 0 || meta->method(index).methodType() != QMetaMethod::Slot)
+        return -1;
+    if (cache.size() >= 4096)
+        cache.clear();
+    cache.insert(key, index);
+    return index;
 }
 
 } // namespace
@@ -134,14 +163,11 @@ bool KxWebViewAsynJSObject::doCallFunction(QObject* target, const QString& metho
 {
     if (!target || !isIdentifier(method))
         return false;
-    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
     const QMetaObject* meta = target->metaObject();
-    const int index = meta->indexOfMethod(signature.constData());
+    const int index = contextSlotIndex(meta, method);
     if (index < 0)
         return false;
     const QMetaMethod slot = meta->method(index);
-    if (slot.methodType() != QMetaMethod::Slot)
-        return false;
     return slot.invoke(target, Qt::DirectConnection, QGenericArgument("KxWebViewJSContext&", &ctx));
 }
 

@@ -228,27 +228,28 @@ report({ stage: 'first' });
         ++sent;
     });
     bool notReadyMeanwhile = false;
-    QMetaObject::Connection connected = QObject::connect(backend(), &KxWebEngineBackend::pageConnected, [&] {
-        forFirst.stop();
-        m_api->callbackToJS(QStringLiteral("app.onData"), QStringLiteral("\"for next\""));
-    });
-    QTimer watch;
-    QObject::connect(
-        &watch, &QTimer::timeout, [&] { notReadyMeanwhile = notReadyMeanwhile || !backend()->isPageReady(); });
-    watch.start(1);
+    // From here on what is sent is for the next document.
+    QMetaObject::Connection connected
+        = QObject::connect(backend(), &KxWebEngineBackend::pageConnected, [&] { forFirst.stop(); });
+    QObject::connect(backend(), &KxWebEngineBackend::pageDisconnected, [&] { notReadyMeanwhile = true; });
     m_api->callbackToJS(QStringLiteral("app.go"), text(next));
     forFirst.start(2);
 
-    ASSERT_TRUE(pivratest::waitFor(
-        [&] {
-            for (const QJsonObject& r : m_api->reports)
-                if (r.value("stage") == "next")
-                    return true;
-            return false;
-        },
-        kTimeoutMs));
+    const auto reported = [&](const char* stage) {
+        return pivratest::waitFor(
+            [&] {
+                for (const QJsonObject& r : m_api->reports)
+                    if (r.value("stage") == stage)
+                        return true;
+                return false;
+            },
+            kTimeoutMs);
+    };
+    // Once the next document's own script has run, a message for it arrives.
+    ASSERT_TRUE(reported("connected"));
+    m_api->callbackToJS(QStringLiteral("app.onData"), QStringLiteral("\"for next\""));
+    ASSERT_TRUE(reported("next"));
     QObject::disconnect(connected);
-    watch.stop();
     EXPECT_GT(sent, 0);
     EXPECT_TRUE(notReadyMeanwhile);
     for (const QJsonObject& r : m_api->reports) {

@@ -157,7 +157,7 @@ void KxWebEngineBackend::sendToPage(const KxPageMessage& message)
 void KxWebEngineBackend::loadUrl(const QUrl& url)
 {
     // Messages from now on belong to the new document; they wait until it connects.
-    m_pageReady = false;
+    endReadiness();
     m_loadPending = true;
     ++m_loadGeneration;
     m_errorMessage.clear();
@@ -336,5 +336,19 @@ void KxWebEngineBackend::onLoadStarted()
     // The page navigates by itself (a link, a script, a reload): until a document connects,
     // what is sent is for the one that is going.
     if (!m_loadPending)
-        m_pageReady = false;
+        endReadiness();
+}
+
+void KxWebEngineBackend::documentGone(const QString& token)
+{
+    if (!token.isEmpty() && token == m_token)
+        endReadiness();
+}
+
+void KxWebEngineBackend::endReadiness()
+{
+    if (!m_pageReady)
+        return;
+    m_pageReady = false;
+    emit pageDisconnected();
 }

@@ -56,13 +56,16 @@ public:
     // For the bridge: the calls a document posted ([id, text, ...]) and their answers
     // ([token, id, resultText, ...]); every call is answered once.
     QJsonArray answerCalls(const QString& token, const QJsonArray& calls);
-    // For the bridge: the document of token has connected.
+    // For the bridge: the document of token has connected, or is being left.
     void documentReady(const QString& token);
+    void documentGone(const QString& token);
 
 signals:
     void loadFinished(bool ok);
     // A document connected its end of the channel; what is sent from now on is for it.
     void pageConnected();
+    // The connected document is going (a load, a navigation of its own, or it is being left).
+    void pageDisconnected();
 
 private:
     struct QueuedMessage {
@@ -78,6 +81,7 @@ private:
 
     void answerCall(qint64 callId, const QString& callText, QJsonArray& answers);
     void deliverQueued();
+    void endReadiness();
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void reportLoad(const QUrl& url, bool ok, int httpCode);

@@ -26,6 +26,12 @@ void KxWebEngineBridge::ready(const QString& token)
         m_backend->documentReady(token);
 }
 
+void KxWebEngineBridge::gone(const QString& token)
+{
+    if (m_backend)
+        m_backend->documentGone(token);
+}
+
 void KxWebEngineBridge::refused(const QString& token, const QString& method, const QString& reason)
 {
     Q_UNUSED(token)

@@ -23,8 +23,9 @@ public slots:
     // Calls of one document that were ready together: [id, callText, id, callText, ...]. Answers
     // all of them, in order: [token, id, resultText, id, resultText, ...].
     QJsonArray post(const QString& token, const QJsonArray& calls);
-    // The document of token has connected its end of the channel.
+    // The document of token has connected its end of the channel, or is being left.
     void ready(const QString& token);
+    void gone(const QString& token);
     // The page's script refused a call before sending it; logged.
     void refused(const QString& token, const QString& method, const QString& reason);
 

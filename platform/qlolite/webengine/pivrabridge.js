@@ -177,6 +177,17 @@ function connect(attempt) {
     });
 }
 
+// Not every navigation is reported to the host as a load: the document says when it is left (and
+// when it comes back from the page cache).
+window.addEventListener('pagehide', function () {
+    if (bridge)
+        bridge.gone(token);
+});
+window.addEventListener('pageshow', function (event) {
+    if (bridge && event.persisted)
+        bridge.ready(token);
+});
+
 Object.defineProperty(window, 'pivra', {
     value: Object.freeze({ call: call }),
     writable: false,

@@ -1,5 +1,5 @@
 // Rewriting the custom properties of a 20 MB document package, against a plain copy of the same
-// file (the floor: the writer copies the file before rewriting the copy).
+// file: the writer reads the package once and copies the unchanged entries as they are stored.
 #include "services/kcustompropshelper.h"
 #include "support/ooxmltestpackage.h"
 #include "support/testenvironment.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -31,20 +32,23 @@ bool writeLargePackage(const QString& path)
     QByteArray media(20 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(42);
     generator.fillRange(reinterpret_cast<quint32*>(media.data()), media.size() / int(sizeof(quint32)));
-    packagetest::Entries entries
-        = packagetest::makePackage(packagetest::Kind::WordProcessing, { { QStringLiteral("origin"), 2, QStringLiteral("bench") } });
+    packagetest::Entries entries = packagetest::makePackage(
+        packagetest::Kind::WordProcessing, { { QStringLiteral("origin"), 2, QStringLiteral("bench") } });
     packagetest::setEntry(entries, QStringLiteral("word/media/image1.bin"), media);
     return packagetest::writePackage(path, entries);
 }
 
 void BM_PlainCopy(benchmark::State& state)
 {
-    const QString target = g_copy;
+    const std::filesystem::path source = g_source.toStdString();
+    const std::filesystem::path target = g_copy.toStdString();
     for (auto _ : state) {
+        // Both programs write a new file, so neither pays for truncating an old one.
         state.PauseTiming();
-        QFile::remove(target);
+        std::error_code error;
+        std::filesystem::remove(target, error);
         state.ResumeTiming();
-        if (!QFile::copy(g_source, target))
+        if (!std::filesystem::copy_file(source, target, error))
             state.SkipWithError("copy failed");
     }
 }

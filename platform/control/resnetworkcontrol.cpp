@@ -11,6 +11,12 @@ RecordList<SdkDownload>& downloads()
     return list;
 }
 
+RecordList<SdkUpload>& uploads()
+{
+    static RecordList<SdkUpload> list;
+    return list;
+}
+
 }  // namespace
 
 void recordSdkDownload(const SdkDownload& download)
@@ -26,6 +32,21 @@ QList<SdkDownload> sdkDownloads()
 void clearSdkDownloads()
 {
     downloads().clear();
+}
+
+void recordSdkUpload(const SdkUpload& upload)
+{
+    uploads().append(upload);
+}
+
+QList<SdkUpload> sdkUploads()
+{
+    return uploads().all();
+}
+
+void clearSdkUploads()
+{
+    uploads().clear();
 }
 
 }  // namespace control

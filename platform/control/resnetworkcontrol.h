@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // Downloads and uploads the resource network SDK stand-in was asked for.
 namespace control {
@@ -13,8 +15,21 @@ struct SdkDownload
     QString savePath;
 };
 
+struct SdkUpload {
+    QStringList urls;
+    int requestKind = 0;
+    QVariantMap headers;
+    QString moduleName;
+    QString moduleVersion;
+    QString localFilePath;
+    QByteArray body;
+};
+
 void recordSdkDownload(const SdkDownload& download);
 QList<SdkDownload> sdkDownloads();
 void clearSdkDownloads();
+void recordSdkUpload(const SdkUpload& upload);
+QList<SdkUpload> sdkUploads();
+void clearSdkUploads();
 
 }  // namespace control

@@ -23,6 +23,22 @@ QString oneLine(QString text)
 }
 
 }  // namespace
+// One quoted argument of an Exec line: the launcher gets the text as one argument, with no field
+// codes expanded.
+QString execArgument(const QString& text)
+{
+    QString quoted;
+    for (const QChar c : oneLine(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    // The entry file's own string escaping comes on top of the Exec quoting.
+    QString line = QLatin1Char('"') + quoted + QLatin1Char('"');
+    return line.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
 
 QString KDesktopShortcut::fileSuffix()
 {
@@ -45,7 +61,7 @@ bool KDesktopShortcut::createDesktopShortCut(const QString& target, const QStrin
     text += QStringLiteral("Comment=%1\n").arg(oneLine(description));
     text += QStringLiteral("X-Pivra-Target=%1\n").arg(oneLine(target));
     text += QStringLiteral("X-Pivra-Arguments=%1\n").arg(oneLine(arguments));
-    text += QStringLiteral("Exec=\"%1\" %2\n").arg(oneLine(target), oneLine(arguments));
+    text += QStringLiteral("Exec=%1 %2\n").arg(execArgument(target), execArgument(arguments));
     text += QStringLiteral("Path=%1\n").arg(oneLine(workingDir));
     text += QStringLiteral("Icon=%1\n").arg(oneLine(iconPath));
     text += QStringLiteral("X-Pivra-IconIndex=%1\n").arg(iconIndex);

@@ -3,6 +3,7 @@
 #include "control/resnetworkcontrol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +17,18 @@ KPivraResNetworkSDK* KPivraResNetworkSDK::getInstance()
 {
     static KPivraResNetworkSDK* sdk = new KPivraResNetworkSDK;
     return sdk;
+}
+
+void KPivraResNetworkSDK::failLater(const QString& taskId, const QString& description, DownloadFail onFail)
+{
+    QTimer::singleShot(0, this, [taskId, description, onFail]() {
+        kpivraresnetwork::DownloadFailInfo info;
+        info.errorCode = -1;
+        info.description = description;
+        info.errorMsg = description;
+        if (onFail)
+            onFail(taskId, info);
+    });
 }
 
 QNetworkAccessManager* KPivraResNetworkSDK::network()
@@ -32,13 +45,7 @@ QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs&
     control::recordSdkDownload({args.urls, args.savePath});
     const QString url = args.urls.value(0);
     if (url.isEmpty()) {
-        QTimer::singleShot(0, this, [taskId, onFail]() {
-            kpivraresnetwork::DownloadFailInfo info;
-            info.errorCode = -1;
-            info.description = QStringLiteral("no url");
-            if (onFail)
-                onFail(taskId, info);
-        });
+        failLater(taskId, QStringLiteral("no url"), onFail);
         return taskId;
     }
     QNetworkRequest request{QUrl(url)};
@@ -82,6 +89,68 @@ QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs&
                 return;
             }
         }
+        if (onSuccess)
+            onSuccess(taskId, info);
+    });
+    return taskId;
+}
+
+QString KPivraResNetworkSDK::upload(const kpivraresnetwork::UploadArgs& args, const QByteArray& body,
+    UploadSuccess onSuccess, DownloadProgress onProgress, DownloadFail onFail)
+{
+    const QString taskId = QStringLiteral("sdk-upload-%1").arg(m_nextTask++);
+    control::recordSdkUpload(
+        { args.urls, args.requestKind, args.headers, args.moduleName, args.moduleVersion, args.localFilePath, body });
+    const QString url = args.urls.value(0);
+    if (url.isEmpty()) {
+        failLater(taskId, QStringLiteral("no url"), onFail);
+        return taskId;
+    }
+    QFile* file = nullptr;
+    if (body.isEmpty() && !args.localFilePath.isEmpty()) {
+        file = new QFile(args.localFilePath);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            failLater(taskId, QStringLiteral("cannot read %1").arg(args.localFilePath), onFail);
+            return taskId;
+        }
+    }
+    QNetworkRequest request { QUrl(url) };
+    request.setTransferTimeout(60000);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    for (auto it = args.headers.cbegin(); it != args.headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    const QByteArray verb = args.requestKind == 3 ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
+    QNetworkReply* reply
+        = file ? network()->sendCustomRequest(request, verb, file) : network()->sendCustomRequest(request, verb, body);
+    if (file)
+        file->setParent(reply);
+    if (onProgress) {
+        connect(reply, &QNetworkReply::uploadProgress, this, [taskId, onProgress](qint64 sent, qint64 total) {
+            if (total > 0)
+                onProgress(taskId, static_cast<int>(sent * 100 / total));
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this, [reply, taskId, onSuccess, onFail]() {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray answer = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError || status >= 400) {
+            kpivraresnetwork::DownloadFailInfo fail;
+            fail.url = reply->url().toString();
+            fail.errorCode = static_cast<int>(reply->error());
+            fail.httpStatusCode = status;
+            fail.description = reply->errorString();
+            fail.errorMsg = reply->errorString();
+            fail.content = QString::fromUtf8(answer);
+            if (onFail)
+                onFail(taskId, fail);
+            return;
+        }
+        kpivraresupload::UploadSuccessInfo info;
+        info.response = QString::fromUtf8(answer);
+        for (const QNetworkReply::RawHeaderPair& header : reply->rawHeaderPairs())
+            info.values.insert(QString::fromLatin1(header.first).toLower(), QString::fromUtf8(header.second));
         if (onSuccess)
             onSuccess(taskId, info);
     });

@@ -2,6 +2,7 @@
 
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
+#include "qlolite/kxlocalstorage.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 
@@ -45,6 +46,18 @@ void KxCommonJsApi::onVipInfoChange(const QVariantMap&)
 QNetworkAccessManager* KxCommonJsApi::networkAccessManager() const
 {
     return m_network;
+}
+
+KxLocalStorage* KxCommonJsApi::localStorage()
+{
+    if (m_localStorage && m_localStorage->isOpen())
+        return m_localStorage.get();
+    const QString path = getLocalStoragePath();
+    if (path.isEmpty())
+        return nullptr;
+    if (!m_localStorage)
+        m_localStorage.reset(new KxLocalStorage);
+    return m_localStorage->init(path) ? m_localStorage.get() : nullptr;
 }
 
 QVariantMap KxCommonJsApi::parseContextArgs(KxWebViewJSContext& ctx)

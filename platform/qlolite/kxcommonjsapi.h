@@ -7,12 +7,16 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 class KxWebViewContainer;
 class KxWebViewJSContext;
 class QNetworkAccessManager;
 class QWidget;
 
 namespace qlolite {
+
+class KxLocalStorage;
 
 // Base of the store's API objects: a network access manager for page requests, answer helpers and
 // the general page methods.
@@ -31,6 +35,9 @@ public:
     virtual void onVipInfoChange(const QVariantMap& info);
 
     QNetworkAccessManager* networkAccessManager() const;
+    // The page's local storage, opened on getLocalStoragePath() at first use; null when that path
+    // is empty or cannot be opened (a later call tries again).
+    KxLocalStorage* localStorage();
 
     QVariantMap parseContextArgs(KxWebViewJSContext& ctx);
     void setResult(KxWebViewJSContext& ctx, const QVariantMap& map);
@@ -64,6 +71,7 @@ protected:
 
 private:
     QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<KxLocalStorage> m_localStorage;
     QString m_confirmId;
     int m_restrictLevel = 0;
 };

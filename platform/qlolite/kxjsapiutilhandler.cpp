@@ -5,7 +5,9 @@
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewjscontext.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -14,7 +16,7 @@ void answerOk(KxWebViewJSContext& ctx)
     ctx.result()[g_str_callstatus] = g_str_ok;
 }
 
-}  // namespace
+} // namespace
 
 KxJSApiUtilHandler::KxJSApiUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject)
     : KxWebViewJSApiHandler(parent, jsObject)
@@ -23,7 +25,9 @@ KxJSApiUtilHandler::KxJSApiUtilHandler(QObject* parent, KxWebViewAsynJSObject* j
 
 void KxJSApiUtilHandler::innerOpenUrl(KxWebViewJSContext& ctx)
 {
-    control::recordUtilCall(QStringLiteral("innerOpenUrl"), parseContextArgs(ctx));
+    const QVariantMap args = parseContextArgs(ctx);
+    control::recordUtilCall(QStringLiteral("innerOpenUrl"), args);
+    QDesktopServices::openUrl(QUrl(args.value(QStringLiteral("url")).toString()));
     answerOk(ctx);
 }
 

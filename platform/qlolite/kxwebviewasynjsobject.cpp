@@ -98,7 +98,11 @@ void KxWebViewAsynJSObject::detachContainer()
 
 void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText, qint64 callId)
 {
-    answerToPage(handleMethod(callText, callId));
+    // A method may run a nested event loop in which this object is deleted.
+    const QPointer<KxWebViewAsynJSObject> self(this);
+    const KxWebViewJSContext ctx = handleMethod(callText, callId);
+    if (self)
+        answerToPage(ctx);
 }
 
 void KxWebViewAsynJSObject::fromJSAsynCallBase64(const QString& base64CallText)
@@ -123,7 +127,8 @@ void KxWebViewAsynJSObject::queueJSAsynCall(const QString& callText)
 
 void KxWebViewAsynJSObject::processQueue()
 {
-    while (!m_queue.isEmpty())
+    const QPointer<KxWebViewAsynJSObject> self(this);
+    while (self && !m_queue.isEmpty())
         fromJSAsynCall(m_queue.dequeue());
 }
 

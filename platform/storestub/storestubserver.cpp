@@ -1,17 +1,22 @@
 #include "storestub/storestubserver.h"
 
+#include "storestub/storestubcloud.h"
+
 #include <httplib.h>
 
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace storestub {
 namespace {
+
+const char* const kSequenceHeader = "X-Storestub-Sequence";
 
 struct Registry
 {
@@ -44,11 +49,15 @@ struct StoreStubServer::Private
     mutable QMutex mutex;
     QMap<QString, ScriptedResponse> scripted;  // "METHOD path"
     QList<RecordedRequest> requests;
+    QList<quint64> sequence; // of requests, to find an entry again once its body is read
+    quint64 nextSequence = 1;
+    std::unique_ptr<StoreStubCloud> cloud;
 };
 
 StoreStubServer::StoreStubServer()
     : d(new Private)
 {
+    d->cloud.reset(new StoreStubCloud(*this));
     // One request per connection: an idle kept-alive connection would hold stop() for its whole timeout.
     d->http.set_keep_alive_max_count(1);
     d->http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -63,6 +72,8 @@ StoreStubServer::StoreStubServer()
         rec.body = QByteArray(req.body.data(), static_cast<int>(req.body.size()));
         QMutexLocker lock(&d->mutex);
         d->requests.append(rec);
+        d->sequence.append(d->nextSequence);
+        res.set_header(kSequenceHeader, std::to_string(d->nextSequence++));
         const auto it = d->scripted.constFind(rec.method + QLatin1Char(' ') + rec.path);
         if (it == d->scripted.constEnd())
             return httplib::Server::HandlerResponse::Unhandled;
@@ -72,6 +83,15 @@ StoreStubServer::StoreStubServer()
         res.set_content(std::string(it->body.constData(), static_cast<size_t>(it->body.size())),
                         it->contentType.toStdString().c_str());
         return httplib::Server::HandlerResponse::Handled;
+    });
+    // httplib reads a body only after the pre-routing handler: the recorded request gets it here.
+    d->http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const quint64 sequence = std::strtoull(res.get_header_value(kSequenceHeader).c_str(), nullptr, 10);
+        res.headers.erase(kSequenceHeader);
+        QMutexLocker lock(&d->mutex);
+        const int index = d->sequence.indexOf(sequence);
+        if (index >= 0 && !req.body.empty())
+            d->requests[index].body = QByteArray(req.body.data(), static_cast<int>(req.body.size()));
     });
     d->http.Get("/__health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"status\":\"ok\"}", "application/json");
@@ -156,6 +176,7 @@ void StoreStubServer::clearRequests()
 {
     QMutexLocker lock(&d->mutex);
     d->requests.clear();
+    d->sequence.clear();
 }
 
 bool StoreStubServer::mount(const QString& prefix, const QString& folder)
@@ -166,6 +187,11 @@ bool StoreStubServer::mount(const QString& prefix, const QString& folder)
 httplib::Server& StoreStubServer::server()
 {
     return d->http;
+}
+
+StoreStubCloud& StoreStubServer::cloud()
+{
+    return *d->cloud;
 }
 
 }  // namespace storestub

@@ -16,6 +16,8 @@ struct Response;
 
 namespace storestub {
 
+class StoreStubCloud;
+
 // A request as the server received it.
 struct RecordedRequest
 {
@@ -62,6 +64,8 @@ public:
     bool mount(const QString& prefix, const QString& folder);
 
     httplib::Server& server();
+    // The stand-in cloud, records and object storage this server serves.
+    StoreStubCloud& cloud();
 
 private:
     struct Private;

@@ -1,5 +1,6 @@
 #include "veskara/kveskpage.h"
 
+#include "veskara/kvesksubpage.h"
 #include "veskara/kvesksubpages.h"
 
 KVeskPage::KVeskPage(WidgetType type, QWidget* parent)
@@ -13,6 +14,12 @@ KVeskPage::~KVeskPage() = default;
 KVeskSubPages* KVeskPage::subPages() const
 {
     return m_subPages;
+}
+
+KVeskSubPage* KVeskPage::initialSubPage() const
+{
+    const QList<KVeskSubPage*> all = m_subPages->subPages();
+    return all.isEmpty() ? nullptr : all.first();
 }
 
 void KVeskPage::start(const QString& text, const QStringList& list, int mode, int flag, const QVariantMap& map)

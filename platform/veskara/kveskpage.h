@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class KVeskSubPage;
 class KVeskSubPages;
 
 // A page of a main window's central area, with its sub-pages (owned by the page). GUI thread only.
@@ -26,6 +27,8 @@ public:
     ~KVeskPage() override;
 
     KVeskSubPages* subPages() const;
+    // The sub-page the page was made with (its first one still alive), or null.
+    KVeskSubPage* initialSubPage() const;
 
     // Starts the page's content; the host gives the arguments their meaning. This stand-in records
     // each call.

@@ -1,11 +1,32 @@
 #include "veskara/kvesksocketchannel.h"
 
+#include <thrift/TApplicationException.h>
+#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
 #include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
+
+namespace {
+
+// An exception message naming the size of a reply over the frame limit.
+QByteArray tooLargeReply(quint32 size)
+{
+    auto buffer = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
+    const apache::thrift::TApplicationException error(apache::thrift::TApplicationException::PROTOCOL_ERROR,
+        "reply of " + std::to_string(size) + " bytes is too large: the frame limit is "
+            + std::to_string(KVeskSocketChannel::MaxFrameSize) + " bytes");
+    protocol.writeMessageBegin(std::string(), apache::thrift::protocol::T_EXCEPTION, 0);
+    error.write(&protocol);
+    protocol.writeMessageEnd();
+    const std::string bytes = buffer->getBufferAsString();
+    return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+} // namespace
 
 KVeskSocketChannel::KVeskSocketChannel(const QString& host, quint16 port)
     : m_socket(std::make_unique<QTcpSocket>())
@@ -92,6 +113,12 @@ void KVeskSocketChannel::onReadyRead()
     while (m_received.size() >= 4) {
         const quint32 size = qFromBigEndian<quint32>(m_received.constData());
         if (size > MaxFrameSize) {
+            // The call it answers learns why, instead of finding an empty reply.
+            if (!m_pending.isEmpty()) {
+                PendingReply reply = m_pending.takeFirst();
+                reply.bytes = tooLargeReply(size);
+                m_ready.append(reply);
+            }
             fail();
             return;
         }

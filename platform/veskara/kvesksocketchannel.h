@@ -19,7 +19,8 @@ class QTcpSocket;
 // the ones still due then do not run.
 class KVeskSocketChannel : public apache::thrift::async::TAsyncChannel {
 public:
-    // Frames above this size close the connection.
+    // Frames above this size close the connection; the call they answer gets an exception reply
+    // that says so.
     static constexpr quint32 MaxFrameSize = 16 * 1024 * 1024;
 
     KVeskSocketChannel(const QString& host, quint16 port);

@@ -22,3 +22,23 @@ void KVeskTab::setSubPage(KVeskSubPage* subPage)
     if (subPage)
         subPage->m_tab = this;
 }
+
+bool KVeskTab::allowReAttachSubwindow() const
+{
+    return m_allowReAttach;
+}
+
+void KVeskTab::setAllowReAttachSubwindow(bool allow)
+{
+    m_allowReAttach = allow;
+}
+
+void KVeskTab::reAttachSubPage(KVeskSubPage* subPage)
+{
+    m_reAttachCalls.append(subPage);
+}
+
+QList<KVeskSubPage*> KVeskTab::reAttachCalls() const
+{
+    return m_reAttachCalls;
+}

@@ -14,20 +14,6 @@ namespace pivra {
 namespace base {
 namespace {
 
-void reportLoadFailure(const QString& libraryName, const QString& errorCode, const QString& description,
-                       const QString& loadTag)
-{
-    if (KDcInfoC* poster = KDcInfoC::instance()) {
-        QHash<QString, QString> params;
-        params.insert(QStringLiteral("result"), QStringLiteral("fail"));
-        params.insert(QStringLiteral("error_code"), errorCode);
-        params.insert(QStringLiteral("error_desc"), description);
-        params.insert(QStringLiteral("type"), libraryName);
-        poster->postGeneralEvent(QStringLiteral("pivracore_load"), params, 0, 0, 1, true);
-    }
-    KxLoggerLite::writeInfo(loadTag, QStringLiteral("load dll failed %1, %2").arg(errorCode, description));
-}
-
 void runPluginStep(const QString& libraryName, const QString& pluginTag)
 {
     KPluginManager* manager = KPluginManager::getInstance();
@@ -41,6 +27,20 @@ void runPluginStep(const QString& libraryName, const QString& pluginTag)
 
 }  // namespace
 
+void reportLibraryLoadFailure(
+    const QString& libraryName, const QString& errorCode, const QString& description, const QString& loadTag)
+{
+    if (KDcInfoC* poster = KDcInfoC::instance()) {
+        QHash<QString, QString> params;
+        params.insert(QStringLiteral("result"), QStringLiteral("fail"));
+        params.insert(QStringLiteral("error_code"), errorCode);
+        params.insert(QStringLiteral("error_desc"), description);
+        params.insert(QStringLiteral("type"), libraryName);
+        poster->postGeneralEvent(QStringLiteral("pivracore_load"), params, 0, 0, 1, true);
+    }
+    KxLoggerLite::writeInfo(loadTag, QStringLiteral("load dll failed %1, %2").arg(errorCode, description));
+}
+
 void resolveLibraryEntry(const QString& libraryName, const QString& entryName, EntryFunction* cache,
                          const QString& loadTag, const QString& pluginTag)
 {
@@ -48,12 +48,13 @@ void resolveLibraryEntry(const QString& libraryName, const QString& entryName, E
         return;
     const QString path = GetModulePath(libraryName);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        reportLoadFailure(libraryName, QString(), QStringLiteral("path not exist %1").arg(path), loadTag);
+        reportLibraryLoadFailure(libraryName, QString(), QStringLiteral("path not exist %1").arg(path), loadTag);
     } else {
         // The loader is a local that does not unload: the library stays for the process's life.
         QLibrary library(path);
         if (!library.load()) {
-            reportLoadFailure(libraryName, QString::number(GetLastError()), library.errorString() + path, loadTag);
+            reportLibraryLoadFailure(
+                libraryName, QString::number(GetLastError()), library.errorString() + path, loadTag);
         } else {
             *cache = reinterpret_cast<EntryFunction>(library.resolve(entryName.toLocal8Bit().constData()));
         }

@@ -9,6 +9,7 @@
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kuserinfonotifier.h"
+#include "jsapi/handlers/kpivrajsutilhandler.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewjscontext.h"
@@ -264,6 +265,5 @@ void KPivraCommonJsApi::showUserInfoTips(KxWebViewJSContext&)
 
 KPivraJsUtilHandler* KPivraCommonJsApi::pivraUtilHandler() const
 {
-    // No handler of that type is registered yet.
-    return nullptr;
+    return qobject_cast<KPivraJsUtilHandler*>(findHandler(QStringLiteral("pivra.util.")).second);
 }

@@ -192,4 +192,5 @@ private:
     QString lastVipSignature;
     QMap<QString, QString> taskCallbacks;
     QList<int> watchedFpcGroups;
+    bool fontLicenseDialogShown = false;
 };

@@ -35,12 +35,22 @@ void setError(KxWebViewJSContext& ctx, const QString& message)
     ctx.result()[g_str_errormsg] = message.toStdString();
 }
 
-// The type is escaped so that no two (type, id) pairs share a task id ("ab" + "c" and "a" + "bc").
+// The published form, which the batch service and callers of cancelDownload see. Two resources
+// can share it ("ab" + "c" and "a" + "bc"): the later one is refused while the first is pending.
 QString singleTaskId(const QString& resType, const QString& id)
 {
-    QString type = resType;
-    type.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char(':'), QLatin1String("%3A"));
-    return type + QLatin1Char(':') + id;
+    return resType + id;
+}
+
+// The onDownloadError event of a single download.
+QVariantMap singleErrorEvent(const ResourceInfo& resource, const DownloadFailInfo& info)
+{
+    QVariantMap event;
+    event.insert(kResType, resource.resType);
+    event.insert(kId, resource.id);
+    event.insert(kErrorCode, info.errorCode);
+    event.insert(kDescription, info.description + QStringLiteral(" url: ") + info.url);
+    return event;
 }
 
 // One multi-argument arg(): a chained one would read "%2F" in a URL as a marker of its own.
@@ -69,7 +79,7 @@ void stampItems(QList<kpivraresnetwork::DownloadItem>& items, const QString& mod
     }
 }
 
-}  // namespace
+} // namespace
 
 void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
 {
@@ -119,8 +129,17 @@ void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
     }
 
     const QString taskId = singleTaskId(resType, id);
-    if (pendingSingleDownloads.contains(taskId))
+    const auto pending = pendingSingleDownloads.constFind(taskId);
+    if (pending != pendingSingleDownloads.constEnd()) {
+        if (pending->resType == resType && pending->id == id)
+            return;
+        // Its events could not be told from the pending one's.
+        KxLoggerLite::writeError(kLogTag,
+            QStringLiteral("insertOnlineResource: task %1 of %2/%3 is pending, %4/%5 refused")
+                .arg(taskId, pending->resType, pending->id, resType, id));
+        setError(ctx, "download task id in use by another resource");
         return;
+    }
     KPivraBatchDownloadParam param = handler->fillDownloadParam(info);
     param.taskId = taskId;
     const QString downloadKey = resInfo.value(QStringLiteral("download_key")).toString();
@@ -186,12 +205,15 @@ void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
             afterDownloadAndApplyOnlineRes(info);
             pendingSingleDownloads.remove(taskId);
         } else {
-            // A download that cannot be applied is no success for the page.
+            // A download that cannot be applied is no success for the page; the download itself
+            // did not fail, so no download failure is published.
             DownloadFailInfo failure;
             failure.errorCode = kNotAppliedErrorCode;
             failure.description = QStringLiteral("downloaded resource is not ready to apply");
-            onResDownloadError(taskId, failure);
-            return;
+            KxLoggerLite::writeInfo(
+                kLogTag, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(failure)));
+            callbackToJS(QStringLiteral("onDownloadError"), formatResult(singleErrorEvent(info, failure)), true);
+            pendingSingleDownloads.remove(taskId);
         }
     }
 
@@ -215,12 +237,7 @@ void KPivraCommonJsApi::onResDownloadError(const QString& taskId, DownloadFailIn
         const ResourceInfo resource = *single;
         if (resource.resType == kCommercial)
             publishMsg(pivra::CommercialDownloadFailed, QString());
-        QVariantMap event;
-        event.insert(kResType, resource.resType);
-        event.insert(kId, resource.id);
-        event.insert(kErrorCode, info.errorCode);
-        event.insert(kDescription, info.description + QStringLiteral(" url: ") + info.url);
-        callbackToJS(QStringLiteral("onDownloadError"), formatResult(event), true);
+        callbackToJS(QStringLiteral("onDownloadError"), formatResult(singleErrorEvent(resource, info)), true);
         pendingSingleDownloads.remove(taskId);
     }
 

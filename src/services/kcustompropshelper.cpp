@@ -68,13 +68,25 @@ KModifyCustomPropsHost* createModifyHost(
     return new KModifyCustomPropsHost(onSuccess, onError, source);
 }
 
-// An existing copy is this call's answer only when it already holds these properties and was
-// written after the source last changed; otherwise it is rewritten.
-bool isCopyCurrent(const QString& source, const QString& output, const QHash<QString, QString>& props)
+// The copy goes into one folder beside the source: a name that is empty, names the source's
+// own folder or its parent, or holds a separator or drive would lead elsewhere.
+bool isPlainFolderName(const QString& subDir)
 {
-    const QFileInfo copy(output);
-    return copy.isFile() && copy.lastModified() >= QFileInfo(source).lastModified()
-        && packageHoldsCustomProps(output, props);
+    return !subDir.isEmpty() && subDir != QLatin1String(".") && subDir != QLatin1String("..")
+        && !subDir.contains(QLatin1Char('/')) && !subDir.contains(QLatin1Char('\\'))
+        && !subDir.contains(QLatin1Char(':')) && !subDir.contains(QChar(0));
+}
+
+KCustomPropsLimits customPropsLimits()
+{
+    KCustomPropsLimits limits;
+    if (isCustomPropsDebug())
+        limits.ioSleepMs = customPropsSetting(QStringLiteral("debugIOSleepMs"), 0).toInt();
+    bool valid = false;
+    const int maxPartBytes = customPropsSetting(QStringLiteral("maxPartBytes"), limits.maxPartBytes).toInt(&valid);
+    if (valid && maxPartBytes > 0)
+        limits.maxPartBytes = maxPartBytes;
+    return limits;
 }
 
 void startModifyCustomProps(const QString& source, const QString& subDir, const QHash<QString, QString>& props,
@@ -87,29 +99,28 @@ void startModifyCustomProps(const QString& source, const QString& subDir, const 
         return;
     }
     const QString folder = sourceInfo.absolutePath() + QDir::separator() + subDir;
+    const QString output = folder + QDir::separator() + sourceInfo.fileName();
+    const KModifyCustomPropsErrorInfo copyFailed
+        = errorInfo(2, QStringLiteral("file %1 to %2 copy failed").arg(source, output));
+    if (!isPlainFolderName(subDir)) {
+        KxLoggerLite::writeWarning(kLogTag, QStringLiteral("folder %1 for the copy of %2 refused").arg(subDir, source));
+        if (onError)
+            onError(source, copyFailed);
+        return;
+    }
     if (!QFileInfo::exists(folder))
         QDir().mkdir(folder);
-    const QString output = folder + QDir::separator() + sourceInfo.fileName();
-
+    // A folder that leads back to the source (a link) must not have the source replaced.
     const QFileInfo outputInfo(output);
-    if (outputInfo.exists()) {
-        // An empty (or ".") subDir names the source itself: it must be neither reported as the
-        // copy nor removed to make room for one.
-        if (outputInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
-            KxLoggerLite::writeWarning(kLogTag, QStringLiteral("copy of %1 would replace it").arg(source));
-            if (onError)
-                onError(source, errorInfo(2, QStringLiteral("file %1 to %2 copy failed").arg(source, output)));
-            return;
-        }
-        if (isCopyCurrent(source, output, props)) {
-            if (onSuccess)
-                onSuccess(source, output);
-            return;
-        }
+    if (outputInfo.exists() && outputInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
+        KxLoggerLite::writeWarning(kLogTag, QStringLiteral("copy of %1 would replace it").arg(source));
+        if (onError)
+            onError(source, copyFailed);
+        return;
     }
 
-    const int ioSleepMs = isCustomPropsDebug() ? customPropsSetting(QStringLiteral("debugIOSleepMs"), 0).toInt() : 0;
-    auto* worker = new KModifyCustomPropsWorker(source, output, props, ioSleepMs);
+    // Whether an existing copy is current is decided by the worker, which reads it.
+    auto* worker = new KModifyCustomPropsWorker(source, output, props, customPropsLimits());
     KModifyCustomPropsHost* host = createModifyHost(onSuccess, onError, source);
     registerErrorInfoTypedef();
     auto* thread = new QThread();

@@ -9,15 +9,24 @@
 namespace kpivra {
 namespace KCustomPropsHelper {
 
-// Copies source to output and rewrites the copy's custom-properties part with props, declaring
-// the part in the content types and the package relationships when they lack it. Sleeps
-// ioSleepMs after copying when above 0. Code 0 on success; on failure output may still exist.
-KModifyCustomPropsErrorInfo modifyCustomProps(
-    const QString& source, const QString& output, const QHash<QString, QString>& props, int ioSleepMs);
+// What the package side may do: sleep ioSleepMs before writing when above 0 (a debug aid), and
+// read no XML part of more than maxPartBytes inflated bytes.
+struct KCustomPropsLimits {
+    int ioSleepMs = 0;
+    int maxPartBytes = 8 * 1024 * 1024;
+};
 
-// True when the package at path is readable and its custom-properties part holds every name of
-// props with the same value (as it would be written).
-bool packageHoldsCustomProps(const QString& path, const QHash<QString, QString>& props);
+// Writes output in one pass as source with its custom-properties part rewritten with props,
+// declaring the part in the content types and the package relationships when they lack it.
+// Unchanged entries are copied without inflating them; output is replaced only by renaming a
+// finished temporary file over it, so on failure whatever was at output stays. Code 0 on success.
+KModifyCustomPropsErrorInfo modifyCustomProps(const QString& source, const QString& output,
+    const QHash<QString, QString>& props, const KCustomPropsLimits& limits);
+
+// True when output is a readable package not older than source whose custom-properties part
+// holds every name of props with the same value (as it would be written).
+bool isCopyCurrent(const QString& source, const QString& output, const QHash<QString, QString>& props,
+    const KCustomPropsLimits& limits);
 
 } // namespace KCustomPropsHelper
 } // namespace kpivra

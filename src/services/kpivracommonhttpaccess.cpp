@@ -39,7 +39,8 @@ KPivraCommonHttpAccess::KPivraCommonHttpAccess(
     : reply(reply_)
     , m_callback(callback)
     , m_type(type)
-    , timeout(timeout_)
+    // 0 (or less) is the default limit, never no limit: a stalled server must not hold the caller.
+    , timeout(timeout_ > 0 ? timeout_ : KPivraHttpSettings::defaultTimeoutMs())
     , method(QStringLiteral("get"))
 {
     registerMetaTypeOnce();
@@ -77,7 +78,7 @@ KPivraCommonHttpAccess::~KPivraCommonHttpAccess()
 
 void KPivraCommonHttpAccess::go()
 {
-    if (notified || timeout <= 0)
+    if (notified)
         return;
     connect(&timer, &QTimer::timeout, this, &KPivraCommonHttpAccess::onTimeout, Qt::UniqueConnection);
     timer.start();

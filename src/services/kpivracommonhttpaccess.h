@@ -21,7 +21,7 @@ public:
         const QString& type = QString(), int timeout = 0);
     ~KPivraCommonHttpAccess() override;
 
-    // Starts the time limit. A limit of 0 or less means none: the exchange waits for the reply.
+    // Starts the time limit. A limit of 0 or less is the default limit (setting "httpDefaultTimeout").
     void go();
 
     const QString& callback() const;

@@ -67,6 +67,11 @@ qint64 KPivraHttpSettings::maxEventLineLength()
     return positiveSetting(QStringLiteral("sseMaxLineLength"), 4LL * 1024 * 1024);
 }
 
+int KPivraHttpSettings::hostServiceTimeoutMs()
+{
+    return static_cast<int>(qMin<qint64>(positiveSetting(QStringLiteral("hostServiceTimeout"), 30000), INT_MAX));
+}
+
 QString KPivraHttpSettings::encryptPublicKey()
 {
     const QString key = readSetting(QStringLiteral("encryptPublicKey")).toString().trimmed();

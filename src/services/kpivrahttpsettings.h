@@ -19,6 +19,9 @@ public:
     // "sseMaxLineLength": bytes of one event-stream line with its line end; longer lines are dropped
     // (default 4 MiB).
     static qint64 maxEventLineLength();
+    // "hostServiceTimeout": ms the host service has to answer a call before it ends with a transport
+    // error (default 30000).
+    static int hostServiceTimeoutMs();
     // "encryptPublicKey": base64 DER SubjectPublicKeyInfo of the store server's 2048-bit RSA key.
     static QString encryptPublicKey();
     // "encryptApiIv" and "rsaAesEncryptIv": 16 bytes as base64; the encrypted API body's and the page

@@ -335,18 +335,18 @@ void KPivraPageHostHelper::checkPageHostSignValid(
     if (!callback)
         return;
     const QString tag = moduleName();
-    // Before the partner test: an answer of Valid must always name the app it is valid for.
-    if (appid.isEmpty() || url.isEmpty()) {
-        KxLoggerLite::writeError(tag,
-            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
-        callback(EmptyArgument);
-        return;
-    }
     if (KPivraUtils::isPartnerHost(url)) {
         KxLoggerLite::writeInfo(tag,
             QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid whitelist hit, appid:%1, url:%2.")
                 .arg(appid, url));
         callback(Valid);
+        return;
+    }
+    // After the partner test: a partner host passes whatever app id comes with it.
+    if (appid.isEmpty() || url.isEmpty()) {
+        KxLoggerLite::writeError(tag,
+            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:%1, url:%2.").arg(appid, url));
+        callback(EmptyArgument);
         return;
     }
 

@@ -6,17 +6,11 @@
 #include "qlolite/kappcontext.h"
 #include "qlolite/kappmgr.h"
 #include "qlolite/kxloggerlite.h"
+#include "services/kpivrapluginpagehelper.h"
 #include "veskara/kveskapplication.h"
-#include "veskara/kveskcentralarea.h"
-#include "veskara/kveskmainwindow.h"
-#include "veskara/kveskpage.h"
-#include "veskara/kveskpluginwidget.h"
-#include "veskara/kvesksubpages.h"
-#include "veskara/kvesktabbar.h"
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -55,82 +49,15 @@ QString openPopupPivraPage(QVariantMap params)
     return invoked ? QString() : RunAppError;
 }
 
-// key=value items in key order joined by "&". Keys and values are percent-encoded so that a value
-// holding "&" or "=" stays one value of its own key for the page that reads the query.
-QString variantMapToQuery(const QVariantMap& map)
-{
-    QString query;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        query += QStringLiteral("%1=%2&").arg(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
-            QString::fromLatin1(QUrl::toPercentEncoding(it.value().toString())));
-    }
-    query.chop(1);
-    return query;
-}
-
-KVeskPage* hostPage(QObject* host)
-{
-    for (QObject* current = host; current; current = current->parent()) {
-        if (auto* page = qobject_cast<KVeskPage*>(current))
-            return page;
-    }
-    return nullptr;
-}
-
-// Puts the new page's tab right after the tab of the page that asked, when both have one.
-void moveTabAfterHost(KVeskTabBar* tabBar, QObject* host, KVeskPage* page)
-{
-    KVeskPage* asking = hostPage(host);
-    KVeskSubPage* askingSubPage = asking ? asking->subPages()->currentSubPage() : nullptr;
-    if (!askingSubPage)
-        return;
-    KVeskSubPage* newSubPage = page->subPages()->currentSubPage();
-    KVeskTab* tabA = tabBar->tabOfSubPage(askingSubPage);
-    KVeskTab* tabB = newSubPage ? tabBar->tabOfSubPage(newSubPage) : nullptr;
-    if (!tabA || !tabB || tabA == tabB)
-        return;
-    const int from = tabBar->indexOfTab(tabB);
-    const int indexA = tabBar->indexOfTab(tabA);
-    if (from < 0 || indexA < 0)
-        return;
-    // Taking a tab out from before A shifts A down by one.
-    const int to = from < indexA ? indexA : indexA + 1;
-    if (to != from)
-        tabBar->moveTab(from, to);
-}
-
 void completeEmbeddedOpen(const EmbeddedOpenRecord& record, const QPointer<QObject>& host)
 {
-    const QString pageText = QStringLiteral("pageFrom=%1").arg(QString::fromLatin1(record.query.toUtf8().toHex()));
-    const KVeskPluginWidget::WidgetType type = KVeskPluginWidget::convertWidgetType(record.type);
-    if (type == KVeskPluginWidget::InvalidWidget) {
-        KxLoggerLite::writeWarning(
-            LogTag, QStringLiteral("%1: unknown page type %2").arg(record.pluginName, record.type));
-        return;
-    }
-
-    KVeskMainWindow* window = KVeskApplication::findRelativeVeskMainWindow(host.data());
-    if (!window) {
-        KVeskApplication* app = KVeskApplication::instance();
-        window = app ? app->currentMainWindow() : nullptr;
-    }
-    KVeskCentralArea* area = window ? window->centralArea() : nullptr;
-    if (!area) {
-        KxLoggerLite::writeWarning(
-            LogTag, QStringLiteral("%1: no main window to show the page").arg(record.pluginName));
-        return;
-    }
-
-    KVeskPage* page = area->addPage(type, pageText, QVariantMap());
-    if (!page) {
-        KxLoggerLite::writeWarning(LogTag, QStringLiteral("%1: the host added no page").arg(record.pluginName));
-        return;
-    }
-    area->setCurrentPage(page);
-    page->start(QString(), QStringList(), 2, 0, QVariantMap());
-
-    if (record.pageMoveToNext && window->tabBar())
-        moveTabAfterHost(window->tabBar(), host.data(), page);
+    KPivraPluginPageHelper::PlacementRequest request;
+    request.pageType = record.type;
+    request.query = record.query;
+    request.pageMoveToNext = record.pageMoveToNext;
+    const QString error = KPivraPluginPageHelper::placePage(request, host.data()).error;
+    if (!error.isEmpty())
+        KxLoggerLite::writeWarning(LogTag, QStringLiteral("%1: %2").arg(record.pluginName, error));
 }
 
 bool loadPluginPage(const EmbeddedOpenRecord& record, QObject* host)
@@ -160,7 +87,7 @@ QString openEmbeddedPivraPage(const QVariantMap& params, QObject* host)
     record.pluginName = params.value(QStringLiteral("pluginName")).toString();
     if (record.pluginName.isEmpty())
         return QStringLiteral("pluginName cannot be empty");
-    record.query = variantMapToQuery(params);
+    record.query = KPivraPluginPageHelper::buildQuery(params);
     record.pageMoveToNext = params.value(QStringLiteral("pageMoveToNext"), false).toBool();
     if (!loadPluginPage(record, host))
         return QStringLiteral("OpenPluginPivraCommonPage failed");

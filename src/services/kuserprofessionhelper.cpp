@@ -21,6 +21,7 @@
 namespace {
 
 const qint64 kValidityMs = 604800000;
+const qint64 kRefusalBackoffMs = 3600000;
 const QString kGroup = QStringLiteral("kuserprofession");
 
 QString encryptOrEmpty(const QString& text)
@@ -32,7 +33,15 @@ QString encryptOrEmpty(const QString& text)
 // The answer's "result" is exactly "ok" and "data" is present.
 bool isOkAnswer(const QJsonObject& answer)
 {
-    return answer.contains(QStringLiteral("data")) && answer.value(QStringLiteral("result")).toString() == QLatin1String("ok");
+    return answer.contains(QStringLiteral("data"))
+        && answer.value(QStringLiteral("result")).toString() == QLatin1String("ok");
+}
+
+// A refused query is not repeated within the back-off; refusedAt < 0: never refused.
+bool inRefusalBackoff(qint64 refusedAt)
+{
+    const qint64 now = KClock::nowMs();
+    return refusedAt >= 0 && refusedAt <= now && now < refusedAt + kRefusalBackoffMs;
 }
 
 FetchraTask* startQuery(const QString& url)
@@ -53,7 +62,7 @@ QStringList variantToStringList(const QJsonValue& value)
     return value.toVariant().toStringList();
 }
 
-}  // namespace
+} // namespace
 
 KUserProfessionHelper* KUserProfessionHelper::Instance()
 {
@@ -124,7 +133,7 @@ void KUserProfessionHelper::writeUserProfessionConfig()
     plax::KPluginsSettings settings;
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("timestamp"), m_timestamp);
-    settings.setValue(QStringLiteral("groups"), QStringList {encGroups});
+    settings.setValue(QStringLiteral("groups"), QStringList { encGroups });
     settings.setValue(QStringLiteral("tag"), encTag);
     settings.setValue(QStringLiteral("md5"), getConfigInfoMd5(encGroups, encTag, m_timestamp));
     settings.endGroup();
@@ -134,7 +143,7 @@ void KUserProfessionHelper::writeUserProfessionConfig()
 void KUserProfessionHelper::queryUserProfession()
 {
     // One profession query at a time: callers keep getting the cached answer meanwhile.
-    if (m_professionQueryRunning)
+    if (m_professionQueryRunning || inRefusalBackoff(m_professionRefusedAt))
         return;
     QString hdidPart;
     if (IKPivraBase* base = getPivraBase()) {
@@ -143,8 +152,10 @@ void KUserProfessionHelper::queryUserProfession()
         hdidPart = base->encodeText(JsonHelper::convertQJsonToString(hdid));
     }
     // The multi-argument arg() fills the placeholders without reading markers inside the values.
-    const QString rmsp = QStringLiteral("pc_common_client_%1_%2_").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC());
-    const QString url = QStringLiteral("%1/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2?cv=tag_group&rmsp=%2&%3")
+    const QString rmsp
+        = QStringLiteral("pc_common_client_%1_%2_").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC());
+    const QString url = QStringLiteral(
+        "%1/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2?cv=tag_group&rmsp=%2&%3")
                             .arg(KPivraUtils::domainUrl(QStringLiteral("pivraapivym")), rmsp, hdidPart);
     FetchraTask* task = startQuery(url);
     connect(task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryInfoSuccess(TASKID, const QString&)));
@@ -156,7 +167,7 @@ void KUserProfessionHelper::queryUserProfession()
 void KUserProfessionHelper::queryGroupMatch(const QString& key)
 {
     // A second query for a key whose answer is still awaited would only repeat it.
-    if (m_groupMatchQueriesRunning.contains(key))
+    if (m_groupMatchQueriesRunning.contains(key) || inRefusalBackoff(m_groupMatchRefusedAt.value(key, -1)))
         return;
     QString base;
     if (KCoreApplication* app = KCoreApplication::instance()) {
@@ -164,14 +175,17 @@ void KUserProfessionHelper::queryGroupMatch(const QString& key)
             base = manager->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/recommend");
     }
     const QString hdid = KDcInfoCDetail::getHdid();
-    const QString rmsp = QStringLiteral("pc_common_client_%1_%2_%3").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC(), hdid);
+    const QString rmsp
+        = QStringLiteral("pc_common_client_%1_%2_%3").arg(KDcInfoCDetail::getVersion(), KDcInfoCDetail::getMC(), hdid);
     const QString url = base
         + QStringLiteral("/profession/v1/index_v2?rmsp=%1&uuid=%2&hdid=%3&guid=%4&include=%5")
               .arg(rmsp, KDcInfoCDetail::getUuid(), hdid, KDcInfoCDetail::getGuid(),
-                   QString::fromLatin1(QUrl::toPercentEncoding(key)));
+                  QString::fromLatin1(QUrl::toPercentEncoding(key)));
     FetchraTask* task = startQuery(url);
-    connect(task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryGroupMatchSuccess(TASKID, const QString&)));
-    connect(task, SIGNAL(onError(TASKID, FetchraErrorInfo)), this, SLOT(onQueryGroupMatchError(TASKID, FetchraErrorInfo)));
+    connect(
+        task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryGroupMatchSuccess(TASKID, const QString&)));
+    connect(
+        task, SIGNAL(onError(TASKID, FetchraErrorInfo)), this, SLOT(onQueryGroupMatchError(TASKID, FetchraErrorInfo)));
     task->setProperty("argInclude", key);
     m_groupMatchQueriesRunning.insert(key);
     task->run();
@@ -185,9 +199,12 @@ void KUserProfessionHelper::onQueryInfoSuccess(TASKID, QString body)
     m_professionQueryRunning = false;
     task->deleteLater();
     const QJsonObject answer = JsonHelper::convertStringToQJson(body);
-    // A failed answer keeps the stored profession and leaves the next call to ask again.
-    if (!isOkAnswer(answer))
+    // A refused answer keeps the stored profession.
+    if (!isOkAnswer(answer)) {
+        m_professionRefusedAt = KClock::nowMs();
         return;
+    }
+    m_professionRefusedAt = -1;
     const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
     m_validity = kValidityMs;
     m_timestamp = KClock::nowMs();
@@ -213,9 +230,12 @@ void KUserProfessionHelper::onQueryGroupMatchSuccess(TASKID, QString body)
     m_groupMatchQueriesRunning.remove(key);
     task->deleteLater();
     const QJsonObject answer = JsonHelper::convertStringToQJson(body);
-    // A failed answer says nothing about the match: it is not cached as "no match".
-    if (!isOkAnswer(answer))
+    // A refused answer says nothing about the match: it is not cached as "no match".
+    if (!isOkAnswer(answer)) {
+        m_groupMatchRefusedAt.insert(key, KClock::nowMs());
         return;
+    }
+    m_groupMatchRefusedAt.remove(key);
     GroupMatchCacheItem item;
     item.argInclude = key;
     item.tsLast = KClock::nowMs();
@@ -272,7 +292,7 @@ void KUserProfessionHelper::writeGroupMatchCache()
     const QString hex = QString::fromLatin1(JsonHelper::convertQJsonToString(root).toUtf8().toHex());
     plax::KPluginsSettings settings;
     settings.beginGroup(kGroup);
-    settings.setValue(QStringLiteral("groupMatchQueryCache"), QStringList {hex});
+    settings.setValue(QStringLiteral("groupMatchQueryCache"), QStringList { hex });
     settings.endGroup();
     settings.sync();
 }

@@ -10,9 +10,10 @@
 
 // The user's profession (tag and groups) and group-match answers of the store, answered from caches
 // kept in the plug-in settings and refreshed in the background. Calls never wait: they return what is
-// cached now and start a query when the cache cannot answer. One instance per process, GUI thread.
-class KUserProfessionHelper : public QObject
-{
+// cached now and start a query when the cache cannot answer. After the server refuses a query (an
+// answer that is not "ok"), the same query is not sent again for an hour; a clock set back ends the
+// wait. One instance per process, GUI thread.
+class KUserProfessionHelper : public QObject {
     Q_OBJECT
 public:
     static KUserProfessionHelper* Instance();
@@ -30,8 +31,7 @@ private slots:
     void onQueryGroupMatchError(TASKID id, FetchraErrorInfo info);
 
 private:
-    struct GroupMatchCacheItem
-    {
+    struct GroupMatchCacheItem {
         QString argInclude;
         QStringList result;
         bool bMatch = false;
@@ -55,4 +55,7 @@ private:
     QMap<QString, GroupMatchCacheItem> m_groupMatchCache;
     bool m_professionQueryRunning = false;
     QSet<QString> m_groupMatchQueriesRunning;
+    // When the server last refused to answer (a "result" other than "ok"), per query.
+    qint64 m_professionRefusedAt = -1;
+    QMap<QString, qint64> m_groupMatchRefusedAt;
 };

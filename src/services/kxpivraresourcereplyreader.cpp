@@ -4,6 +4,7 @@
 
 #include <thrift/TApplicationException.h>
 #include <thrift/protocol/TProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TTransport.h>
 
 namespace {
@@ -85,6 +86,14 @@ void KxPivraResourceReplyReader::recv_applyPivraResource(
         throw;
     }
     client.completed__(true);
+}
+
+void KxPivraResourceReplyReader::clearInput(vym::kvesk::kveskservicesCobClient& client)
+{
+    const auto buffer = std::dynamic_pointer_cast<apache::thrift::transport::TMemoryBuffer>(
+        CobClientInput::of(client)->getTransport());
+    if (buffer)
+        buffer->resetBuffer();
 }
 
 void KxPivraResourceReplyReader::readReply(

@@ -28,6 +28,9 @@ public:
     // Reads the reply the client's channel has put into the client's input protocol.
     static void recv_applyPivraResource(
         vym::kvesk::kveskservicesCobClient& client, std::map<std::string, std::string>& out);
+    // Drops whatever the client's input holds, so that reading a reply from it now fails with a
+    // transport error.
+    static void clearInput(vym::kvesk::kveskservicesCobClient& client);
     static void readReply(
         apache::thrift::protocol::TProtocol& in, int32_t expectedSequenceId, std::map<std::string, std::string>& out);
 };

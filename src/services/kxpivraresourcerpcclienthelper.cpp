@@ -1,6 +1,8 @@
 #include "services/kxpivraresourcerpcclienthelper.h"
 
 #include "qlolite/kxloggerlite.h"
+#include "services/kpivrahttpsettings.h"
+#include "services/kxpivraresourcereplyreader.h"
 #include "veskara/kveskapplication.h"
 #include "veskara/kveskcentralarea.h"
 #include "veskara/kveskmainwindow.h"
@@ -10,6 +12,8 @@
 #include "veskara/kvesksubpage.h"
 #include "veskara/kvesktab.h"
 #include "veskara/kvesktabbar.h"
+
+#include <QTimer>
 
 #include <utility>
 
@@ -123,11 +127,34 @@ bool callApplyPivraResource(
         return true;
     }
     if (client.asyncClient) {
-        client.asyncClient->applyPivraResource(CallBackWrap([cob = std::move(cob), target] {
+        // The continuation runs once: with the reply, or at the deadline with a transport error.
+        const auto ended = std::make_shared<bool>(false);
+        const auto finish = [cob = std::move(cob), target, ended] {
+            if (*ended)
+                return;
+            *ended = true;
             if (cob)
                 cob(target);
-        }),
-            name, params);
+        };
+        client.asyncClient->applyPivraResource(CallBackWrap(finish), name, params);
+        const int deadlineMs = KPivraHttpSettings::hostServiceTimeoutMs();
+        const std::weak_ptr<vym::kvesk::kveskservicesCobClient> asyncClient = client.asyncClient;
+        QTimer::singleShot(deadlineMs, [finish, ended, asyncClient, deadlineMs, name] {
+            if (*ended)
+                return;
+            const std::shared_ptr<vym::kvesk::kveskservicesCobClient> alive = asyncClient.lock();
+            if (!alive) {
+                // The client went away with its call: there is nobody left to tell.
+                *ended = true;
+                return;
+            }
+            KxLoggerLite::writeError(QStringLiteral("callApplyPivraResource"),
+                QStringLiteral("no answer from the host service to %1 within %2 ms")
+                    .arg(QString::fromStdString(name))
+                    .arg(deadlineMs));
+            KxPivraResourceReplyReader::clearInput(*alive);
+            finish();
+        });
         return true;
     }
     KxLoggerLite::writeError(QStringLiteral("callApplyPivraResource"),

@@ -39,7 +39,9 @@ using KVeskServicesCob = std::function<void(KVeskServicesCobClient*)>;
 
 // Sends applyPivraResource(name, params) through client. With a direct service object, the answer
 // lands in client.result and cob runs before this returns; else, through the asynchronous
-// client, cob runs when the reply is ready (client must live until then). Returns false and logs
-// when the client has neither, and then cob never runs.
+// client, cob runs once, when the reply is ready or, without a reply within the setting
+// "hostServiceTimeout", at that deadline with a logged error and nothing to read but a transport
+// error (client must live until then, or be released with its asynchronous client). Returns false
+// and logs when the client has neither, and then cob never runs.
 bool callApplyPivraResource(
     KVeskServicesCobClient& client, KVeskServicesCob cob, const std::string& name, const std::string& params);

@@ -35,11 +35,12 @@ bool handleSplitResourceShop(const QVariantMap& params)
         return false;
     const QString appId = params.value(QStringLiteral("appId")).toString();
     KPivraUtils::setSplitResourceShopMode(appId, PopupMode);
-    if (open(appId, params))
-        return true;
-    KxLoggerLite::writeWarning(QStringLiteral("KxSplitResourceShopOpenLite"),
-        QStringLiteral("the resource shop of %1 did not open").arg(appId));
-    return false;
+    // The answer tells only that the request was handled; a shop that did not open is logged.
+    if (!open(appId, params)) {
+        KxLoggerLite::writeWarning(QStringLiteral("KxSplitResourceShopOpenLite"),
+            QStringLiteral("the resource shop of %1 did not open").arg(appId));
+    }
+    return true;
 }
 
 bool open(const QString& appId, const QVariantMap& params)

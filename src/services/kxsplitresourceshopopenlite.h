@@ -8,8 +8,8 @@
 namespace KxSplitResourceShopOpenLite {
 
 // Handles a split-shop request (params' "split_pivraresourceshop" true): the app params' "appId"
-// goes back to popup mode and its shop opens as a popup. True only when the request was a
-// split-shop request and the shop opened; false for other requests and for failed openings.
+// goes back to popup mode and its shop opens as a popup. True for every split-shop request, also
+// when the shop did not open (that is logged); false for other requests.
 bool handleSplitResourceShop(const QVariantMap& params);
 
 // Opens appId's shop: as a popup when its stored mode is 0 or params' "forcePopupMode" or

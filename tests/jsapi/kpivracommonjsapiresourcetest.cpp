@@ -1,11 +1,12 @@
+#include "base/kpivrabaselib.h"
 #include "control/kpivrabasecontrol.h"
 #include "control/recorder.h"
 #include "control/resourcehandlercontrol.h"
-#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "storestub/resourcefiles.h"
 #include "storestub/storestubserver.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ kpivraresnetwork::DownloadItem item(
 }
 
 // Records the hooks, the events and publishMsg in one ordered log.
-class RecordingApi : public pivratest::StubJsApi
-{
+class RecordingApi : public pivratest::StubJsApi {
     Q_OBJECT
 public:
     RecordingApi(KxWebViewContainer* container, QWidget* host)
@@ -104,14 +104,23 @@ class ResourceApiTest : public testing::Test
 protected:
     void SetUp() override
     {
+        clearControls();
         ASSERT_TRUE(pivratest::installStoreModules());
         createApi();
+    }
+
+    // What an earlier case scripted or recorded is not seen by the next one.
+    static void clearControls()
+    {
+        control::clearResourceHandlers();
+        control::clearKpivrabase();
+        control::clearRecords();
     }
 
     void createApi()
     {
         host.setProperty("klmInfo", QVariantMap { { QStringLiteral("doc"), QStringLiteral("d1") } });
-        api = new RecordingApi(&container, &host);  // owned by the container
+        api = new RecordingApi(&container, &host); // owned by the container
     }
 
     QJsonObject call(const QString& method, const QJsonObject& params, const QString& callback = QString())
@@ -206,7 +215,7 @@ TEST_F(ResourceApiTest, ReadyResourceIsAppliedThroughTheHooksWithoutAnswer)
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
 }
 
-TEST_F(ResourceApiTest, OneDownloadPerPendingResourceAndNoSharedTaskIds)
+TEST_F(ResourceApiTest, OneDownloadPerPendingTaskIdWhichIsTypeThenId)
 {
     script(QStringLiteral("icon"), false, { item(QString()), item(QString()) });
     script(QStringLiteral("ico"), false);
@@ -216,6 +225,7 @@ TEST_F(ResourceApiTest, OneDownloadPerPendingResourceAndNoSharedTaskIds)
     ASSERT_EQ(control::batchDownloadStarts().size(), 1);
 
     const control::BatchDownloadStart start = control::batchDownloadStarts().first();
+    EXPECT_EQ(start.taskId, "icon42");
     EXPECT_EQ(start.batchName, "batch-of-icon");
     EXPECT_FALSE(start.flag);
     EXPECT_TRUE(start.extendText.isEmpty());
@@ -227,16 +237,27 @@ TEST_F(ResourceApiTest, OneDownloadPerPendingResourceAndNoSharedTaskIds)
         EXPECT_EQ(i.moduleVersion, api->getModuleVersion());
     }
 
-    // "icon" + "42" and "ico" + "n42" must stay two downloads with their own events.
-    insert(QStringLiteral("ico"), QStringLiteral("n42"));
-    ASSERT_EQ(control::batchDownloadStarts().size(), 2);
-    const QString iconTask = control::batchDownloadStarts()[0].taskId;
-    const QString icoTask = control::batchDownloadStarts()[1].taskId;
-    EXPECT_NE(iconTask, icoTask);
+    // "ico" + "n42" has the same task id: refused while "icon" + "42" is pending, so that the
+    // pending download's events stay its own.
+    control::clearLog();
+    const QJsonObject refused = insert(QStringLiteral("ico"), QStringLiteral("n42"));
+    EXPECT_EQ(refused.value("callstatus").toString(), "error");
+    EXPECT_EQ(refused.value("errormsg").toString(), "download task id in use by another resource");
+    EXPECT_EQ(control::batchDownloadStarts().size(), 1);
+    const QList<control::LogLine> lines = control::findLogLines(QStringLiteral("kpivrajsapilite"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].level, "error");
+    EXPECT_TRUE(lines[0].text.contains("icon42")) << lines[0].text.toStdString();
 
-    control::emitBatchDownloadProgress(icoTask, 10);
+    control::emitBatchDownloadProgress(QStringLiteral("icon42"), 10);
     ASSERT_EQ(events("onDownloadProgress").size(), 1);
-    EXPECT_EQ(events("onDownloadProgress")[0], object({ { "resType", "ico" }, { "id", "n42" }, { "percent", 10 } }));
+    EXPECT_EQ(events("onDownloadProgress")[0], object({ { "resType", "icon" }, { "id", "42" }, { "percent", 10 } }));
+
+    // Once that download is over, the other resource may use the id.
+    api->cancelDownload(QStringLiteral("icon42"));
+    EXPECT_TRUE(insert(QStringLiteral("ico"), QStringLiteral("n42")).isEmpty());
+    ASSERT_EQ(control::batchDownloadStarts().size(), 2);
+    EXPECT_EQ(control::batchDownloadStarts()[1].taskId, "icon42");
 }
 
 TEST_F(ResourceApiTest, SingleTaskEventsAndApplyAfterDownload)
@@ -251,7 +272,7 @@ TEST_F(ResourceApiTest, SingleTaskEventsAndApplyAfterDownload)
     EXPECT_EQ(events("onDownloadProgress"),
         QList<QJsonObject>({ object({ { "resType", "template" }, { "id", "t1" }, { "percent", 55 } }) }));
 
-    script(QStringLiteral("template"), true);  // the files have landed
+    script(QStringLiteral("template"), true); // the files have landed
     control::emitBatchDownloadSuccess(task);
     EXPECT_EQ(api->log,
         QStringList(
@@ -315,6 +336,19 @@ TEST_F(ResourceApiTest, FailedCommercialDownloadPublishesBeforeTheEvent)
     control::emitBatchDownloadError(lastStartId(), {});
 
     EXPECT_EQ(api->log, QStringList({ "publishMsg:1:", "event:onDownloadError" }));
+}
+
+TEST_F(ResourceApiTest, CommercialDownloadThatCannotBeAppliedPublishesNoDownloadFailure)
+{
+    script(QStringLiteral("commercial"), false);
+    insert(QStringLiteral("commercial"), QStringLiteral("c2"));
+    api->log.clear();
+
+    control::emitBatchDownloadSuccess(lastStartId());
+
+    EXPECT_EQ(api->log, QStringList({ "event:onDownloadError" })) << api->log.join(' ').toStdString();
+    ASSERT_EQ(events("onDownloadError").size(), 1);
+    EXPECT_EQ(events("onDownloadError")[0].value("errorCode").toInt(), -1);
 }
 
 TEST_F(ResourceApiTest, BatchTaskAnswersAndEvents)
@@ -433,7 +467,12 @@ class ResourceApiNoServiceTest : public ResourceApiTest
 protected:
     void SetUp() override
     {
+        clearControls();
+        pivratest::removeModule(QStringLiteral("kpivrabase"));
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivracorelite")));
+        // A library once loaded stays for the process.
+        if (getPivraBatchDownload())
+            GTEST_SKIP() << "the store base library was loaded earlier in this process";
         createApi();
     }
 };
@@ -462,8 +501,7 @@ TEST_F(ResourceApiNoServiceTest, MissingServiceKeepsNothingSoTheResourceCanBeRet
 }
 
 // Downloads for real from the stand-in store server into the items' folders.
-class RealDownloadTest : public ResourceApiTest
-{
+class RealDownloadTest : public ResourceApiTest {
 protected:
     void SetUp() override
     {
@@ -538,7 +576,7 @@ TEST_F(RealDownloadTest, FailuresReachThePageAsErrors)
         const char* id;
         QString url;
         QString md5;
-        int errorCode;  // 0: only checked to be non-zero
+        int errorCode; // 0: only checked to be non-zero
         const char* inDescription;
     } cases[] = {
         { "missing", server.url(QStringLiteral("/resfiles/gone.bin?status=404")), QString(), 0, "/resfiles/gone.bin" },
@@ -553,7 +591,7 @@ TEST_F(RealDownloadTest, FailuresReachThePageAsErrors)
         s.downloadParam.items = { item(c.url, folder.path(), c.md5) };
         control::setResourceHandlerScript(QStringLiteral("font"), s);
         if (QString::fromLatin1(c.id) == QLatin1String("scripted"))
-            control::setBatchDownloadFailure(QStringLiteral("font:scripted"), scripted);
+            control::setBatchDownloadFailure(QStringLiteral("fontscripted"), scripted);
         const int before = events("onDownloadError").size();
         insert(QStringLiteral("font"), QString::fromLatin1(c.id));
         ASSERT_TRUE(pivratest::waitFor([&] { return events("onDownloadError").size() > before; }, 10000)) << c.id;
@@ -571,6 +609,6 @@ TEST_F(RealDownloadTest, FailuresReachThePageAsErrors)
     EXPECT_TRUE(server.requestsTo("/resfiles/s.bin").isEmpty());
 }
 
-}  // namespace
+} // namespace
 
 #include "kpivracommonjsapiresourcetest.moc"

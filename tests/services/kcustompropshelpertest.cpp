@@ -9,13 +9,17 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -76,6 +80,15 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         control::clearRecords();
+        // The debug switch is read once per process, so it is on before the first call of every
+        // test; the keys it enables start unset.
+        plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.beginGroup(QStringLiteral("kcustomprops"));
+        settings.setValue(QStringLiteral("debug"), true);
+        for (const char* key : { "debugFilePath", "debugIOSleepMs", "maxPartBytes" })
+            settings.remove(QString::fromLatin1(key));
+        settings.sync();
     }
 
     QString writeSource(const Entries& entries, const QString& name = QStringLiteral("doc.docx"))
@@ -91,16 +104,20 @@ protected:
         return info.absolutePath() + QDir::separator() + subDir + QDir::separator() + info.fileName();
     }
 
-    // Starts a call and records its answers; synchronous answers are marked as such.
+    // Starts a call and records its answers; synchronous answers are marked as such. atSuccess
+    // runs inside the success callback with the output path.
     static std::shared_ptr<Answer> start(const QString& source, const QHash<QString, QString>& props,
-        const QString& subDir = QStringLiteral("custom"), int timeoutMs = 20000)
+        const QString& subDir = QStringLiteral("custom"), int timeoutMs = 20000,
+        const std::function<void(const QString&)>& atSuccess = {})
     {
         auto answer = std::make_shared<Answer>();
         auto inCall = std::make_shared<bool>(true);
         QThread* caller = QThread::currentThread();
         asyncModifyCustomProps(
             source, subDir, props,
-            [answer, inCall, caller](const QString& from, const QString& output) {
+            [answer, inCall, caller, atSuccess](const QString& from, const QString& output) {
+                if (atSuccess)
+                    atSuccess(output);
                 ++answer->successes;
                 answer->synchronous = *inCall;
                 answer->onCallerThread = answer->onCallerThread && QThread::currentThread() == caller;
@@ -288,6 +305,7 @@ TEST_P(ErrorTest, AnswersOnceWithTheCodeAndLeavesNoCopy)
     EXPECT_EQ(answer.synchronous, errorCase.synchronous);
     EXPECT_TRUE(answer.onCallerThread);
     EXPECT_FALSE(QFileInfo::exists(outputOf(source)));
+    EXPECT_EQ(QDir(QFileInfo(outputOf(source)).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
     const auto posted = events();
     ASSERT_EQ(posted.size(), errorCase.posted ? 1 : 0);
     if (errorCase.posted) {
@@ -304,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest,
 
 TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
 {
-    writeDebugSettings({ { "debug", true }, { "debugIOSleepMs", 500 } });
+    writeDebugSettings({ { "debugIOSleepMs", 500 } });
     const QString source = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("book.xlsx"));
     const QString output = outputOf(source);
 
@@ -326,11 +344,13 @@ TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
     EXPECT_EQ(posted[0].params.value("desc"), "time out.");
     EXPECT_EQ(packagetest::packageProblems(source, output, kNewPartMayChange), QStringList());
 
+    const QByteArray late = fileBytes(output);
     const Answer again = run(source, { { "k", "v" } });
     EXPECT_EQ(again.successes, 1);
-    EXPECT_TRUE(again.synchronous);
+    EXPECT_FALSE(again.synchronous);
     EXPECT_EQ(again.output, output);
-    EXPECT_EQ(events().size(), 1);
+    EXPECT_EQ(fileBytes(output), late);
+    EXPECT_EQ(events().size(), 2);
 }
 
 TEST_F(CustomPropsTest, TimerDoesNotAnswerAgainAfterTheWorker)
@@ -450,10 +470,16 @@ TEST_F(CustomPropsTest, ExistingCopyIsReusedOnlyWhenCurrentAndHoldingTheProperti
     EXPECT_EQ(packagetest::readCustomProps(output).last().value, "v2");
     EXPECT_EQ(events().size(), 2);
 
+    // Reading the copy to reuse it is the worker's job, not the caller's.
+    const QByteArray written = fileBytes(output);
+    const QDateTime writtenAt = QFileInfo(output).lastModified();
     const Answer same = run(source, { { "k", "v2" } });
     EXPECT_EQ(same.successes, 1);
-    EXPECT_TRUE(same.synchronous);
-    EXPECT_EQ(events().size(), 2);
+    EXPECT_FALSE(same.synchronous);
+    EXPECT_TRUE(same.onCallerThread);
+    EXPECT_EQ(fileBytes(output), written);
+    EXPECT_EQ(QFileInfo(output).lastModified(), writtenAt);
+    EXPECT_EQ(events().size(), 3);
 
     // A source changed after the copy was written makes the copy stale.
     QFile file(source);
@@ -463,7 +489,7 @@ TEST_F(CustomPropsTest, ExistingCopyIsReusedOnlyWhenCurrentAndHoldingTheProperti
     const Answer stale = run(source, { { "k", "v2" } });
     EXPECT_EQ(stale.successes, 1);
     EXPECT_FALSE(stale.synchronous);
-    EXPECT_EQ(events().size(), 3);
+    EXPECT_EQ(events().size(), 4);
     EXPECT_EQ(packagetest::packageProblems(source, output, kNewPartMayChange), QStringList());
 }
 
@@ -484,7 +510,7 @@ TEST_F(CustomPropsTest, SubDirNamingTheSourceFolderNeverTouchesTheSource)
 TEST_F(CustomPropsTest, DebugFilePathSwapsTheDocumentOnlyInDebugBuilds)
 {
     const QString other = writeSource(packagetest::makePackage(Kind::Spreadsheet), QStringLiteral("other.xlsx"));
-    writeDebugSettings({ { "debug", true }, { "debugFilePath", other } });
+    writeDebugSettings({ { "debugFilePath", other } });
     const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
 
     const Answer answer = run(source, { { "k", "v" } });
@@ -497,6 +523,232 @@ TEST_F(CustomPropsTest, DebugFilePathSwapsTheDocumentOnlyInDebugBuilds)
     EXPECT_EQ(answer.source, other);
 #endif
     EXPECT_EQ(answer.output, outputOf(answer.source));
+}
+
+// Every file below dir with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(dir).relativeFilePath(path), fileBytes(path));
+    }
+    return files;
+}
+
+// The names of props that the custom part of path lacks or holds with another value.
+QStringList propsNotHeld(const QString& path, const QHash<QString, QString>& props)
+{
+    QHash<QString, QString> held;
+    for (const CustomProperty& property : packagetest::readCustomProps(path))
+        held.insert(property.name, property.value);
+    QStringList missing;
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        if (held.value(it.key(), QStringLiteral("<none>")) != it.value())
+            missing << QStringLiteral("%1=%2 (holds %3)").arg(it.key(), it.value(), held.value(it.key(), "<none>"));
+    }
+    return missing;
+}
+
+const QByteArray kPrefixedCustom
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<cp:Properties "
+      "xmlns:cp=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+      "xmlns:v=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+      "<cp:property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"A\">"
+      "<v:lpwstr>old</v:lpwstr></cp:property>"
+      "<cp:property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"5\" name=\"B\">"
+      "<v:lpwstr>kept</v:lpwstr></cp:property></cp:Properties>";
+
+// One hostile input: the calls made at once (each with its properties) and the code each must
+// answer. Whatever the case, a success means the copy holds the caller's properties when the
+// callback runs, and an error leaves every file as it was.
+struct Hostile {
+    QString source;
+    QString subDir = QStringLiteral("custom");
+    QList<QHash<QString, QString>> calls = { { { "k", "v" } } };
+    int code = 0;
+    // What else must hold once every call has answered.
+    std::function<void(const QString& output)> check;
+};
+
+struct HostileCase {
+    const char* label;
+    Hostile (*setup)(const QString& dir);
+};
+
+QString writeSourceIn(const QString& dir, const Entries& entries, const QString& name = QStringLiteral("doc.docx"))
+{
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name);
+    EXPECT_TRUE(packagetest::writePackage(path, entries));
+    return path;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+Hostile escapingSubDir(const QString& dir, const QString& subDir)
+{
+    Hostile hostile;
+    hostile.source = writeSourceIn(dir + QStringLiteral("/docs"), packagetest::makePackage(Kind::WordProcessing));
+    writeFile(dir + QStringLiteral("/doc.docx"), "the parent folder's own file");
+    hostile.subDir = subDir;
+    hostile.code = 2;
+    return hostile;
+}
+
+// A readable custom part holding A (pid 2) and B (pid 5), given A and C: A changes, B stays.
+Hostile mergedCustomPart(const QString& dir, const QByteArray& custom)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    packagetest::setEntry(entries, kCustom, custom);
+    Hostile hostile;
+    hostile.source = writeSourceIn(dir, entries);
+    hostile.calls = { { { "A", "x" }, { "C", "y" } } };
+    hostile.check = [source = hostile.source](const QString& output) {
+        EXPECT_EQ(packagetest::packageProblems(source, output, { kCustom }), QStringList());
+        EXPECT_EQ(describe(packagetest::readCustomProps(output)), "A(2)=x, B(5)=kept, C(6)=y");
+    };
+    return hostile;
+}
+
+// About 100 KB packed, 64 MiB of empty elements unpacked in the XML part partName.
+Hostile inflationBomb(const QString& dir, const QString& partName)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    QByteArray part = packagetest::entry(entries, partName);
+    part.insert(part.lastIndexOf("</"), QByteArray("<a/>").repeated(16 * 1024 * 1024));
+    packagetest::setEntry(entries, partName, part);
+    Hostile hostile;
+    hostile.source = writeSourceIn(dir, entries);
+    hostile.code = 4;
+    return hostile;
+}
+
+const HostileCase kHostileCases[] = {
+    { "PrefixedRoot", [](const QString& dir) { return mergedCustomPart(dir, kPrefixedCustom); } },
+    // The elements lose their prefix; the declarations stay unused.
+    { "RootWithoutNamespace",
+        [](const QString& dir) { return mergedCustomPart(dir, QByteArray(kPrefixedCustom).replace("cp:", "")); } },
+    { "InflationBomb", [](const QString& dir) { return inflationBomb(dir, kCustom); } },
+    { "InflationBombInTheRelationships", [](const QString& dir) { return inflationBomb(dir, kRels); } },
+    { "PartOverTheSetLimit",
+        [](const QString& dir) {
+            QList<CustomProperty> many;
+            for (int i = 0; i < 100; ++i)
+                many.append({ QStringLiteral("name%1").arg(i), i + 2, QStringLiteral("value") });
+            writeDebugSettings({ { "maxPartBytes", 4096 } });
+            Hostile hostile;
+            hostile.source = writeSourceIn(dir, packagetest::makePackage(Kind::Spreadsheet, many));
+            hostile.code = 4;
+            return hostile;
+        } },
+    { "SubDirOfTheParent", [](const QString& dir) { return escapingSubDir(dir, QStringLiteral("..")); } },
+    { "SubDirBesideTheFolder", [](const QString& dir) { return escapingSubDir(dir, QStringLiteral("../escape")); } },
+    { "SubDirOfTwoLevels", [](const QString& dir) { return escapingSubDir(dir, QStringLiteral("custom/inner")); } },
+    { "UnrelatedFileAtTheOutputOfAFailure",
+        [](const QString& dir) {
+            Entries entries = packagetest::makePackage(Kind::WordProcessing);
+            packagetest::setEntry(entries, kContentTypes, QByteArray());
+            Hostile hostile;
+            hostile.source = writeSourceIn(dir, entries);
+            writeFile(dir + QStringLiteral("/custom/doc.docx"), "someone else's notes");
+            hostile.code = 3;
+            return hostile;
+        } },
+    { "UnrelatedFileAtTheOutputOfASuccess",
+        [](const QString& dir) {
+            Hostile hostile;
+            hostile.source = writeSourceIn(dir, packagetest::makePackage(Kind::WordProcessing));
+            writeFile(dir + QStringLiteral("/custom/doc.docx"), "someone else's notes");
+            hostile.check = [source = hostile.source](const QString& output) {
+                EXPECT_EQ(packagetest::packageProblems(source, output, kNewPartMayChange), QStringList());
+                EXPECT_EQ(filesBelow(QFileInfo(output).absolutePath()).keys(), QStringList { "doc.docx" });
+            };
+            return hostile;
+        } },
+    { "ConcurrentCallsForOneCopy",
+        [](const QString& dir) {
+            // Enough data that the writes of the calls overlap when nothing keeps them apart.
+            Entries entries = packagetest::makePackage(Kind::Presentation);
+            packagetest::setEntry(entries, QStringLiteral("ppt/media/image1.bin"), QByteArray(4 << 20, 'x'));
+            Hostile hostile;
+            hostile.source = writeSourceIn(dir, entries, QStringLiteral("deck.pptx"));
+            hostile.calls.clear();
+            for (int i = 0; i < 6; ++i)
+                hostile.calls.append({ { "k", QStringLiteral("call %1").arg(i) }, { "same", "s" } });
+            return hostile;
+        } },
+};
+
+void PrintTo(const HostileCase& hostileCase, std::ostream* out)
+{
+    *out << hostileCase.label;
+}
+
+class HostileTest : public CustomPropsTest, public testing::WithParamInterface<HostileCase> { };
+
+TEST_P(HostileTest, AnswersTrulyAndTouchesNoOtherFile)
+{
+    const Hostile hostile = GetParam().setup(m_dir.path());
+    const QMap<QString, QByteArray> before = filesBelow(m_dir.path());
+    const QString output = outputOf(hostile.source, hostile.subDir);
+
+    QList<std::shared_ptr<Answer>> answers;
+    QStringList untrue;
+    for (const QHash<QString, QString>& props : hostile.calls) {
+        answers.append(start(hostile.source, props, hostile.subDir, 60000,
+            [&untrue, props](const QString& copy) { untrue << propsNotHeld(copy, props); }));
+    }
+    ASSERT_TRUE(pivratest::waitFor(
+        [&answers] {
+            return std::all_of(
+                answers.cbegin(), answers.cend(), [](const auto& answer) { return answer->count() > 0; });
+        },
+        60000));
+    settle(50);
+
+    for (const auto& answer : answers) {
+        ASSERT_EQ(answer->count(), 1);
+        EXPECT_EQ(answer->info.code, hostile.code == 0 ? -1 : hostile.code) << answer->info.desc.toStdString();
+        if (hostile.code == 0) {
+            EXPECT_EQ(answer->output, output);
+        }
+    }
+    EXPECT_EQ(untrue, QStringList());
+    if (hostile.code != 0) {
+        EXPECT_EQ(filesBelow(m_dir.path()), before);
+    }
+    if (hostile.check)
+        hostile.check(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileTest, testing::ValuesIn(kHostileCases),
+    [](const testing::TestParamInfo<HostileCase>& param) { return param.param.label; });
+
+TEST_F(CustomPropsTest, UnchangedEntriesKeepTheirStoredData)
+{
+    Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
+    packagetest::setEntry(entries, QStringLiteral("word/media/image1.png"), QByteArray(64 * 1024, 'p'));
+    const QString source = QDir(m_dir.path()).filePath(QStringLiteral("doc.docx"));
+    ASSERT_TRUE(packagetest::writePackage(source, entries, { QStringLiteral("word/media/image1.png") }));
+
+    const Answer answer = run(source, { { "A", "new" } });
+
+    ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
+    QHash<QString, QString> before = packagetest::entryStorage(source);
+    QHash<QString, QString> after = packagetest::entryStorage(answer.output);
+    before.remove(kCustom);
+    after.remove(kCustom);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(packagetest::packageProblems(source, answer.output, { kCustom }), QStringList());
 }
 
 } // namespace

@@ -39,7 +39,14 @@ void settle(int ms)
 
 class HttpAccessTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void SetUp() override
+    {
+        // Limits a case set are not left to the next one.
+        plax::KPluginsSettings settings;
+        settings.remove(QStringLiteral("kpivracommon"));
+        settings.sync();
+        ASSERT_TRUE(server.start());
+    }
 
     // Qt inflates a body by itself only when it chose the accepted encodings; asking for deflate
     // ourselves leaves the body to the exchange.
@@ -121,9 +128,22 @@ INSTANTIATE_TEST_SUITE_P(Exchange, ReportRaceTest,
             QNetworkReply::ContentNotFoundError, QByteArray("error page 404"), 300 },
         RaceCase { "ServerErrorStatus", QStringLiteral("/http/status?code=503"), 5000, false, true,
             QNetworkReply::ServiceUnavailableError, QByteArray("error page 503"), 300 },
-        RaceCase { "NoLimitWaitsForTheReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false, false, 0,
-            QByteArray("[1]"), 200 }),
+        RaceCase { "DefaultLimitWaitsForAPromptReply", QStringLiteral("/http/delay?ms=300&body=%5B1%5D"), 0, false,
+            false, 0, QByteArray("[1]"), 200 }),
     [](const testing::TestParamInfo<RaceCase>& p) { return p.param.name; });
+
+// A limit of 0 or less is the default limit, so a stalled server cannot hold the caller for ever.
+TEST_F(HttpAccessTest, NoLimitGivenMeansTheDefaultLimit)
+{
+    setSetting(QStringLiteral("httpDefaultTimeout"), 300);
+    for (const int timeout : { 0, -5 }) {
+        SCOPED_TRACE(timeout);
+        Report r = start(QStringLiteral("/http/stall?ms=5000"), timeout);
+        ASSERT_TRUE(waitFor([&] { return r.spy->count() > 0; }, 4000)) << "the exchange waited for the server";
+        EXPECT_TRUE(r.access->isTimeout());
+        EXPECT_EQ(static_cast<int>(r.access->networkErrorCode()), 4);
+    }
+}
 
 TEST_F(HttpAccessTest, ConnectionRefusedIsAnErrorReport)
 {

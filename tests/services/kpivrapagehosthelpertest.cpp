@@ -151,9 +151,10 @@ TEST_F(PageHostTest, PartnerHostAndEmptyArgumentsAnswerAtOnceWithoutRequest)
         { QStringLiteral("app1"), partnerUrl, KPivraPageHostHelper::Valid, QStringLiteral("info"),
             QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid whitelist hit, appid:app1, url:%1.")
                 .arg(partnerUrl) },
-        // A partner host does not stand in for a missing app id.
-        { QString(), partnerUrl, KPivraPageHostHelper::EmptyArgument, QStringLiteral("error"),
-            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:, url:%1.").arg(partnerUrl) },
+        // The partner test comes first: a partner host passes without an app id.
+        { QString(), partnerUrl, KPivraPageHostHelper::Valid, QStringLiteral("info"),
+            QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid whitelist hit, appid:, url:%1.")
+                .arg(partnerUrl) },
         { QStringLiteral("app1"), QString(), KPivraPageHostHelper::EmptyArgument, QStringLiteral("error"),
             QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid empty, appid:app1, url:.") },
         { QString(), QString(), KPivraPageHostHelper::EmptyArgument, QStringLiteral("error"),

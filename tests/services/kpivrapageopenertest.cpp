@@ -214,8 +214,10 @@ TEST_F(EmbeddedPageTest, PageOpensOnceThePluginHasLoaded)
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0].type, KVeskPluginWidget::PluginPage);
     EXPECT_TRUE(added[0].map.isEmpty());
-    // Items in key order, upper case first; the text is hex of the UTF-8 bytes, in lower case.
-    const QByteArray query = "Zeta=1&note=caf%C3%A9&openmode=emedd&pluginName=kstorepages&type=pluginpage";
+    // Items in key order, upper case first, plain text unchanged; the page text is the hex of the
+    // query's UTF-8 bytes, in lower case.
+    const QByteArray query
+        = QStringLiteral("Zeta=1&note=caf\u00e9&openmode=emedd&pluginName=kstorepages&type=pluginpage").toUtf8();
     EXPECT_EQ(added[0].pageText, QStringLiteral("pageFrom=") + QString::fromLatin1(query.toHex()));
     ASSERT_TRUE(added[0].page);
     EXPECT_EQ(window.centralArea()->currentPage(), added[0].page);
@@ -235,6 +237,8 @@ TEST_F(EmbeddedPageTest, ValuesCannotAddItemsToTheQuery)
     ASSERT_TRUE(control::finishPluginLoad(QStringLiteral("kstorepages"), true));
     const auto added = window.centralArea()->addedPages();
     ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(decodedQuery(added[0].pageText),
+        "k%3Dv%26j=w&note=a%26pluginName%3Devil%26x%3D1 2&openmode=emedd&pluginName=kstorepages&type=pluginpage");
 
     const QUrlQuery query(decodedQuery(added[0].pageText));
     QStringList keys;

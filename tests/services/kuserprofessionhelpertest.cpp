@@ -1,3 +1,4 @@
+#include "services/kuserprofessionhelper.h"
 #include "base/ikpivrabase.h"
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
@@ -5,7 +6,6 @@
 #include "control/fetchracontrol.h"
 #include "coreapp/kdomainmgr.h"
 #include "plax/kpluginssettings.h"
-#include "services/kuserprofessionhelper.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
 
@@ -19,7 +19,8 @@
 
 namespace {
 
-const qint64 kDay = 24LL * 3600 * 1000;
+const qint64 kHour = 3600LL * 1000;
+const qint64 kDay = 24 * kHour;
 const qint64 kNow = 1800000000000LL;
 const QString kProfessionPath = QStringLiteral("/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2");
 const QString kGroupPath = QStringLiteral("/proxy/recommend/profession/v1/index_v2");
@@ -40,8 +41,7 @@ QString md5Of(const QString& groups, const QString& tag, qint64 ts)
     return QString::fromLatin1(hash.result().toHex()).toUpper();
 }
 
-class ProfessionTest : public testing::Test
-{
+class ProfessionTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -49,6 +49,11 @@ protected:
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
         KClock::setNowFunctionForTesting([this] { return now; });
+        // The stored profession of an earlier case is not this one's.
+        plax::KPluginsSettings settings;
+        settings.remove(QStringLiteral("kuserprofession"));
+        settings.sync();
+        control::clearFetchraTasks();
     }
     void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
 
@@ -61,7 +66,7 @@ protected:
         plax::KPluginsSettings settings;
         settings.beginGroup(QStringLiteral("kuserprofession"));
         settings.setValue(QStringLiteral("timestamp"), ts);
-        settings.setValue(QStringLiteral("groups"), QStringList {encGroups});
+        settings.setValue(QStringLiteral("groups"), QStringList { encGroups });
         settings.setValue(QStringLiteral("tag"), encTag);
         settings.setValue(QStringLiteral("md5"), validMd5 ? md5Of(encGroups, encTag, ts) : QStringLiteral("0"));
         settings.endGroup();
@@ -85,7 +90,7 @@ protected:
 TEST_F(ProfessionTest, FirstUseQueriesThenAnswersFromTheStoredProfession)
 {
     server.setResponse(QStringLiteral("GET"), kProfessionPath,
-                       json("{\"result\":\"ok\",\"data\":{\"group\":[\"a\",\"b\"],\"tag\":\"t\"}}"));
+        json("{\"result\":\"ok\",\"data\":{\"group\":[\"a\",\"b\"],\"tag\":\"t\"}}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
     EXPECT_EQ(helper->getUserProfession(), "_");
     ASSERT_TRUE(pivratest::waitFor([&] { return storedTimestamp() == kNow; }));
@@ -97,17 +102,17 @@ TEST_F(ProfessionTest, FirstUseQueriesThenAnswersFromTheStoredProfession)
 TEST_F(ProfessionTest, NumericGroupsAndMatchesAreKeptAsText)
 {
     server.setResponse(QStringLiteral("GET"), kProfessionPath,
-                       json("{\"result\":\"ok\",\"data\":{\"group\":[101,\"b\"],\"tag\":\"t\"}}"));
+        json("{\"result\":\"ok\",\"data\":{\"group\":[101,\"b\"],\"tag\":\"t\"}}"));
     server.setResponse(QStringLiteral("GET"), kGroupPath, json("{\"result\":\"ok\",\"data\":[7]}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
     helper->getUserProfession();
     ASSERT_TRUE(pivratest::waitFor([&] { return storedTimestamp() == kNow; }));
     EXPECT_EQ(helper->getUserProfession(), "t_101;b");
     QStringList result;
-    helper->isUserProfessionGroupMatch({QStringLiteral("g")}, nullptr);
+    helper->isUserProfessionGroupMatch({ QStringLiteral("g") }, nullptr);
     ASSERT_TRUE(pivratest::waitFor([&] { return groupQueries() == 1; }));
-    pivratest::waitFor([&] { return helper->isUserProfessionGroupMatch({QStringLiteral("g")}, &result); }, 2000);
-    EXPECT_EQ(result, QStringList {QStringLiteral("7")});
+    pivratest::waitFor([&] { return helper->isUserProfessionGroupMatch({ QStringLiteral("g") }, &result); }, 2000);
+    EXPECT_EQ(result, QStringList { QStringLiteral("7") });
 }
 
 TEST_F(ProfessionTest, ProfessionQueryUrlIsExact)
@@ -117,23 +122,21 @@ TEST_F(ProfessionTest, ProfessionQueryUrlIsExact)
     ASSERT_EQ(tasks.size(), 1);
     const control::DeviceDetails device = control::deviceDetails();
     const QString hdid = getPivraBase()->encodeText(QStringLiteral("{\"hdid\":\"%1\"}").arg(device.hdid));
-    EXPECT_EQ(tasks[0].url, server.baseUrl() + kProfessionPath + QStringLiteral("?cv=tag_group&rmsp=pc_common_client_")
-                                + device.version + QLatin1Char('_') + device.mc + QStringLiteral("_&") + hdid);
+    EXPECT_EQ(tasks[0].url,
+        server.baseUrl() + kProfessionPath + QStringLiteral("?cv=tag_group&rmsp=pc_common_client_") + device.version
+            + QLatin1Char('_') + device.mc + QStringLiteral("_&") + hdid);
     EXPECT_EQ(tasks[0].operation, 5);
     EXPECT_EQ(tasks[0].priority, 2);
 }
 
-struct AgeCase
-{
+struct AgeCase {
     const char* name;
     qint64 age;
     bool validMd5;
     bool queries;
 };
 
-class ProfessionAgeTest : public ProfessionTest, public testing::WithParamInterface<AgeCase>
-{
-};
+class ProfessionAgeTest : public ProfessionTest, public testing::WithParamInterface<AgeCase> { };
 
 TEST_P(ProfessionAgeTest, StoredProfessionServesSevenDaysWhileItsDigestHolds)
 {
@@ -147,23 +150,35 @@ TEST_P(ProfessionAgeTest, StoredProfessionServesSevenDaysWhileItsDigestHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, ProfessionAgeTest,
-                         testing::Values(AgeCase {"Fresh", kDay, true, false},
-                                         AgeCase {"ExactlySevenDays", 7 * kDay, true, false},
-                                         AgeCase {"OneMsOverSevenDays", 7 * kDay + 1, true, true},
-                                         AgeCase {"DigestMismatch", kDay, false, true}),
-                         [](const testing::TestParamInfo<AgeCase>& p) { return p.param.name; });
+    testing::Values(AgeCase { "Fresh", kDay, true, false }, AgeCase { "ExactlySevenDays", 7 * kDay, true, false },
+        AgeCase { "OneMsOverSevenDays", 7 * kDay + 1, true, true }, AgeCase { "DigestMismatch", kDay, false, true }),
+    [](const testing::TestParamInfo<AgeCase>& p) { return p.param.name; });
 
-TEST_F(ProfessionTest, FailedAnswerKeepsTheStoredProfessionAndAsksAgainLater)
+// After a refused answer the same query waits an hour.
+TEST_F(ProfessionTest, RefusedAnswerKeepsTheStoredProfessionAndIsNotAskedAgainForAnHour)
 {
     seedProfession(QStringLiteral("old"), QStringLiteral("kept"), kNow - 8 * kDay);
-    server.setResponse(QStringLiteral("GET"), kProfessionPath, json("{\"result\":\"OK\",\"data\":{\"group\":[],\"tag\":\"\"}}"));
+    server.setResponse(
+        QStringLiteral("GET"), kProfessionPath, json("{\"result\":\"OK\",\"data\":{\"group\":[],\"tag\":\"\"}}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
-    helper->getUserProfession();
-    ASSERT_TRUE(pivratest::waitFor([&] { return professionQueries() == 1; }));
+    // Asks until a query goes out: one an earlier case left under way holds the next back.
+    ASSERT_TRUE(pivratest::waitFor([&] {
+        helper->getUserProfession();
+        return professionQueries() == 1;
+    }));
     pivratest::waitFor([] { return false; }, 200);
     EXPECT_EQ(storedTimestamp(), kNow - 8 * kDay);
+    for (int i = 0; i < 3; ++i)
+        helper->getUserProfession();
+    now = kNow + kHour - 1;
+    helper->getUserProfessionGroups();
+    pivratest::waitFor([] { return false; }, 200);
+    EXPECT_EQ(professionQueries(), 1);
+
+    now = kNow + kHour;
     helper->getUserProfession();
     EXPECT_TRUE(pivratest::waitFor([&] { return professionQueries() == 2; }));
+    pivratest::waitFor([] { return false; }, 200);
 }
 
 TEST_F(ProfessionTest, CallsWhileAQueryRunsStartNoSecondOne)
@@ -179,30 +194,42 @@ TEST_F(ProfessionTest, GroupMatchIsCachedPerOrderedKey)
 {
     server.setResponse(QStringLiteral("GET"), kGroupPath, json("{\"result\":\"ok\",\"data\":[\"a\"]}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
-    QStringList result {QStringLiteral("untouched")};
-    EXPECT_FALSE(helper->isUserProfessionGroupMatch({QStringLiteral("a"), QStringLiteral("b")}, &result));
-    EXPECT_EQ(result, QStringList {QStringLiteral("untouched")});
+    QStringList result { QStringLiteral("untouched") };
+    EXPECT_FALSE(helper->isUserProfessionGroupMatch({ QStringLiteral("a"), QStringLiteral("b") }, &result));
+    EXPECT_EQ(result, QStringList { QStringLiteral("untouched") });
     // A second ask for the same key while its answer is awaited starts nothing new.
-    EXPECT_FALSE(helper->isUserProfessionGroupMatch({QStringLiteral("a"), QStringLiteral("b")}, nullptr));
+    EXPECT_FALSE(helper->isUserProfessionGroupMatch({ QStringLiteral("a"), QStringLiteral("b") }, nullptr));
     EXPECT_EQ(control::fetchraTasks().size(), 1);
-    ASSERT_TRUE(pivratest::waitFor([&] { return helper->isUserProfessionGroupMatch({QStringLiteral("a"), QStringLiteral("b")}, &result); }));
-    EXPECT_EQ(result, QStringList {QStringLiteral("a")});
-    EXPECT_FALSE(helper->isUserProfessionGroupMatch({QStringLiteral("b"), QStringLiteral("a")}, nullptr));
+    ASSERT_TRUE(pivratest::waitFor([&] {
+        return helper->isUserProfessionGroupMatch({ QStringLiteral("a"), QStringLiteral("b") }, &result);
+    }));
+    EXPECT_EQ(result, QStringList { QStringLiteral("a") });
+    EXPECT_FALSE(helper->isUserProfessionGroupMatch({ QStringLiteral("b"), QStringLiteral("a") }, nullptr));
     EXPECT_EQ(control::fetchraTasks().size(), 2);
     const QUrl url(control::fetchraTasks()[0].url);
     EXPECT_EQ(url.path(), kGroupPath);
     EXPECT_TRUE(control::fetchraTasks()[0].url.endsWith(QStringLiteral("&include=a%3Bb")));
 }
 
-TEST_F(ProfessionTest, FailedGroupMatchAnswerIsNotCachedAsNoMatch)
+TEST_F(ProfessionTest, RefusedGroupMatchIsNotCachedAsNoMatchAndNotAskedAgainForAnHour)
 {
     server.setResponse(QStringLiteral("GET"), kGroupPath, json("{\"result\":\"error\"}"));
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
-    helper->isUserProfessionGroupMatch({QStringLiteral("g")}, nullptr);
+    helper->isUserProfessionGroupMatch({ QStringLiteral("g") }, nullptr);
     ASSERT_TRUE(pivratest::waitFor([&] { return groupQueries() == 1; }));
     pivratest::waitFor([] { return false; }, 200);
-    helper->isUserProfessionGroupMatch({QStringLiteral("g")}, nullptr);
-    EXPECT_TRUE(pivratest::waitFor([&] { return groupQueries() == 2; }));
+    for (int i = 0; i < 3; ++i)
+        helper->isUserProfessionGroupMatch({ QStringLiteral("g") }, nullptr);
+    // Other keys are asked as usual.
+    helper->isUserProfessionGroupMatch({ QStringLiteral("h") }, nullptr);
+    ASSERT_TRUE(pivratest::waitFor([&] { return groupQueries() == 2; }));
+    pivratest::waitFor([] { return false; }, 200);
+    EXPECT_EQ(groupQueries(), 2);
+
+    now = kNow + kHour;
+    server.setResponse(QStringLiteral("GET"), kGroupPath, json("{\"result\":\"ok\",\"data\":[]}"));
+    helper->isUserProfessionGroupMatch({ QStringLiteral("g") }, nullptr);
+    ASSERT_TRUE(pivratest::waitFor([&] { return groupQueries() == 3; }));
 }
 
 TEST_F(ProfessionTest, StoredGroupMatchesOlderThanSevenDaysAreDroppedAtStart)
@@ -224,19 +251,19 @@ TEST_F(ProfessionTest, StoredGroupMatchesOlderThanSevenDaysAreDroppedAtStart)
     plax::KPluginsSettings settings;
     settings.beginGroup(QStringLiteral("kuserprofession"));
     settings.setValue(QStringLiteral("groupMatchQueryCache"),
-                      QStringList {QString::fromLatin1(QJsonDocument(root).toJson(QJsonDocument::Compact).toHex())});
+        QStringList { QString::fromLatin1(QJsonDocument(root).toJson(QJsonDocument::Compact).toHex()) });
     settings.endGroup();
     settings.sync();
 
     KUserProfessionHelper* helper = KUserProfessionHelper::Instance();
     QStringList result;
-    EXPECT_TRUE(helper->isUserProfessionGroupMatch({QStringLiteral("fresh")}, &result));
-    EXPECT_EQ(result, (QStringList {QStringLiteral("p"), QStringLiteral("q")}));
-    EXPECT_FALSE(helper->isUserProfessionGroupMatch({QStringLiteral("empty")}, &result));
-    EXPECT_EQ(result, QStringList {QString()});
+    EXPECT_TRUE(helper->isUserProfessionGroupMatch({ QStringLiteral("fresh") }, &result));
+    EXPECT_EQ(result, (QStringList { QStringLiteral("p"), QStringLiteral("q") }));
+    EXPECT_FALSE(helper->isUserProfessionGroupMatch({ QStringLiteral("empty") }, &result));
+    EXPECT_EQ(result, QStringList { QString() });
     EXPECT_TRUE(control::fetchraTasks().isEmpty());
-    EXPECT_FALSE(helper->isUserProfessionGroupMatch({QStringLiteral("old")}, nullptr));
+    EXPECT_FALSE(helper->isUserProfessionGroupMatch({ QStringLiteral("old") }, nullptr));
     EXPECT_EQ(control::fetchraTasks().size(), 1);
 }
 
-}  // namespace
+} // namespace

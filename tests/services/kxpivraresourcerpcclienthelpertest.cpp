@@ -3,6 +3,7 @@
 #include "services/kxresourceshopcontroller.h"
 
 #include "control/recorder.h"
+#include "plax/kpluginssettings.h"
 #include "support/hostservicetestserver.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"
@@ -25,7 +26,7 @@
 
 #include <QTcpServer>
 
-
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -66,6 +67,7 @@ protected:
     {
         control::clearRecords();
         app()->setProcessHostAvailable(true);
+        m_requestsBefore = host()->cobClientRequests().size();
         for (int value = -1; value <= 8; ++value) {
             m_clients[value] = std::make_shared<KVeskServicesCobClient>();
             host()->setCobClient(type(value), m_clients[value]);
@@ -78,6 +80,8 @@ protected:
     }
 
     KVeskProcessHost* host() const { return app()->processHost(); }
+    // The host is the application's: what earlier cases asked is left out.
+    QList<WidgetType> requests() const { return host()->cobClientRequests().mid(m_requestsBefore); }
 
     KVeskMainWindow* window()
     {
@@ -109,6 +113,7 @@ protected:
 
     std::map<int, std::shared_ptr<KVeskServicesCobClient>> m_clients;
     std::vector<std::unique_ptr<KVeskMainWindow>> m_windows;
+    int m_requestsBefore = 0;
 };
 
 TEST_F(HostWindows, DocumentTabRules)
@@ -171,7 +176,7 @@ TEST_F(HostWindows, CurrentWindowInTheListMovesToTheFront)
     app()->setCurrentMainWindow(second);
 
     EXPECT_EQ(getCurrentClient(), clientOf(5));
-    EXPECT_EQ(host()->cobClientRequests(), (QList<WidgetType> { type(5) }));
+    EXPECT_EQ(requests(), (QList<WidgetType> { type(5) }));
 }
 
 TEST_F(HostWindows, FallbackTabTypeIsPassedWhateverItIs)
@@ -184,7 +189,7 @@ TEST_F(HostWindows, FallbackTabTypeIsPassedWhateverItIs)
     QPointer<KVeskTab> tab;
     EXPECT_EQ(getCurrentClient(tab), clientOf(2));
     EXPECT_EQ(tab, fallback);
-    EXPECT_EQ(host()->cobClientRequests(), (QList<WidgetType> { type(2) }));
+    EXPECT_EQ(requests(), (QList<WidgetType> { type(2) }));
 }
 
 TEST_F(HostWindows, WindowsWithoutUsableTabAreSkipped)
@@ -331,11 +336,30 @@ public:
         }
         if (name == "refuse")
             throw std::runtime_error("the host refused " + params);
+        if (name == "stall") {
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [this] { return stallsReleased; });
+        }
+        if (name == "huge") {
+            // Just over the frame limit once framed.
+            result = { { "big", std::string(KVeskSocketChannel::MaxFrameSize, 'x') } };
+            return;
+        }
         result = { { "request", name }, { "echo", params } };
+    }
+
+    // Lets every stalled call answer.
+    void releaseStalls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stallsReleased = true;
+        released.notify_all();
     }
 
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> requests;
+    std::condition_variable released;
+    bool stallsReleased = false;
 };
 
 struct ThriftServer {
@@ -347,6 +371,33 @@ struct ThriftServer {
 class RealServerTest : public testing::Test {
 protected:
     void SetUp() override { control::clearRecords(); }
+
+    static std::shared_ptr<KVeskServicesCobClient> clientOn(quint16 port)
+    {
+        return KVeskServicesCobClient::overChannel(
+            std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), port));
+    }
+
+    // Sends name through client with the library's reply handler as continuation; the count of
+    // its runs.
+    static std::shared_ptr<int> callWithHandler(
+        KVeskServicesCobClient& client, const std::string& name, const std::string& params)
+    {
+        auto handled = std::make_shared<int>(0);
+        EXPECT_TRUE(callApplyPivraResource(
+            client,
+            [handled](KVeskServicesCobClient* c) {
+                KxResourceShopController::recv_applyPivraResource(c);
+                ++*handled;
+            },
+            name, params));
+        return handled;
+    }
+
+    static QList<control::LogLine> handlerLog()
+    {
+        return control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    }
 };
 
 TEST_F(RealServerTest, RepliesReachTheContinuationInCallOrder)
@@ -388,19 +439,11 @@ TEST_F(RealServerTest, HandlerLogsTheServiceException)
 {
     ThriftServer server;
     {
-        auto client = KVeskServicesCobClient::overChannel(
-            std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), server.port));
-        bool handled = false;
-        ASSERT_TRUE(callApplyPivraResource(
-            *client,
-            [&](KVeskServicesCobClient* c) {
-                KxResourceShopController::recv_applyPivraResource(c);
-                handled = true;
-            },
-            "refuse", "the taskpane"));
-        ASSERT_TRUE(pivratest::waitFor([&] { return handled; }));
+        auto client = clientOn(server.port);
+        const auto handled = callWithHandler(*client, "refuse", "the taskpane");
+        ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }));
     }
-    const auto lines = control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource"));
+    const auto lines = handlerLog();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].level, "error");
     EXPECT_EQ(lines[0].text, "the host refused the taskpane");
@@ -423,6 +466,51 @@ TEST_F(RealServerTest, ContinuationMayReleaseTheClientWithCallsStillDue)
     EXPECT_EQ(ran, 1);
 }
 
+void setHostServiceTimeout(const QVariant& ms)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    if (ms.isValid())
+        settings.setValue(QStringLiteral("hostServiceTimeout"), ms);
+    else
+        settings.remove(QStringLiteral("hostServiceTimeout"));
+    settings.sync();
+}
+
+TEST_F(RealServerTest, AHostThatNeverAnswersEndsTheCallAtTheDeadline)
+{
+    setHostServiceTimeout(300);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { setHostServiceTimeout(QVariant()); });
+    ThriftServer server;
+    const std::shared_ptr<void> unstall(nullptr, [&server](void*) { server.services->releaseStalls(); });
+    auto client = clientOn(server.port);
+    const auto handled = callWithHandler(*client, "stall", "{}");
+
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }, 10000)) << "the call waits for ever";
+    const auto deadline = control::findLogLines(QStringLiteral("callApplyPivraResource"));
+    ASSERT_EQ(deadline.size(), 1);
+    EXPECT_EQ(deadline[0].level, "error");
+    EXPECT_EQ(deadline[0].text, "no answer from the host service to stall within 300 ms");
+    const auto read = handlerLog();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].text, "No more data to read.") << "a transport error";
+
+    // The late reply ends nothing a second time.
+    server.services->releaseStalls();
+    EXPECT_FALSE(pivratest::waitFor([&] { return *handled > 1; }, 500));
+}
+
+TEST_F(RealServerTest, AReplyOverTheFrameLimitIsReportedAsTooLarge)
+{
+    ThriftServer server;
+    auto client = clientOn(server.port);
+    const auto handled = callWithHandler(*client, "huge", "{}");
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }, 10000));
+    const auto lines = handlerLog();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].text.contains(QStringLiteral("too large"))) << lines[0].text.toStdString();
+}
+
 TEST_F(RealServerTest, NoServerMeansATransportErrorNotAWait)
 {
     quint16 port = 0;
@@ -431,18 +519,10 @@ TEST_F(RealServerTest, NoServerMeansATransportErrorNotAWait)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    auto client
-        = KVeskServicesCobClient::overChannel(std::make_shared<KVeskSocketChannel>(QStringLiteral("127.0.0.1"), port));
-    bool handled = false;
-    ASSERT_TRUE(callApplyPivraResource(
-        *client,
-        [&](KVeskServicesCobClient* c) {
-            KxResourceShopController::recv_applyPivraResource(c);
-            handled = true;
-        },
-        "openPivraResourceTaskpane", "{}"));
-    ASSERT_TRUE(pivratest::waitFor([&] { return handled; }));
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KxResourceShopController::recv_applyPivraResource")).size(), 1);
+    auto client = clientOn(port);
+    const auto handled = callWithHandler(*client, "openPivraResourceTaskpane", "{}");
+    ASSERT_TRUE(pivratest::waitFor([&] { return *handled > 0; }));
+    EXPECT_EQ(handlerLog().size(), 1);
 }
 
 } // namespace

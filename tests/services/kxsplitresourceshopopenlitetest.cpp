@@ -1,6 +1,5 @@
 #include "services/kxsplitresourceshopopenlite.h"
 
-
 #include "base/kpivrautils.h"
 #include "control/recorder.h"
 #include "qlolite/jsonhelper.h"
@@ -64,7 +63,6 @@ struct TaskpaneThriftServer {
     pivratest::HostServiceTestServer host { services };
     const quint16 port = host.port();
 };
-
 
 using KxSplitResourceShopOpenLite::handleSplitResourceShop;
 using KxSplitResourceShopOpenLite::open;
@@ -205,7 +203,8 @@ TEST_F(ShopOpenTest, FailedOpeningsGiveFalse)
         { "popup without entry", { { "forcePopup", true } }, {} },
         { "popup without runner", { { "forcePopup", true }, { "entry", "storeentry" } },
             [] { app()->replaceAppRunner(nullptr); } },
-        { "taskpane without document window", { { "entry", "storeentry" } }, [] { app()->setCurrentMainWindow(nullptr); } },
+        { "taskpane without document window", { { "entry", "storeentry" } },
+            [] { app()->setCurrentMainWindow(nullptr); } },
         { "taskpane client that can send nothing", { { "entry", "storeentry" } },
             [] {
                 host()->setCobClient(KVeskPluginWidget::WriterDocument, std::make_shared<KVeskServicesCobClient>());
@@ -287,10 +286,11 @@ TEST_F(ShopOpenTest, SplitRequestResetsTheModeAndOpensAPopup)
     EXPECT_TRUE(writerService->requests().empty());
 }
 
-TEST_F(ShopOpenTest, SplitRequestThatCannotOpenSaysSo)
+TEST_F(ShopOpenTest, SplitRequestThatCannotOpenIsHandledAndLogged)
 {
     KPivraUtils::setSplitResourceShopMode(QStringLiteral("writerapp"), 1);
-    EXPECT_FALSE(handleSplitResourceShop({ { "split_pivraresourceshop", true }, { "appId", "writerapp" } }));
+    EXPECT_TRUE(handleSplitResourceShop({ { "split_pivraresourceshop", true }, { "appId", "writerapp" } }))
+        << "the request was a split request, even though no entry lets the shop open";
     EXPECT_EQ(KPivraUtils::splitResourceShopMode(QStringLiteral("writerapp")), 0);
     EXPECT_EQ(
         control::findLogLines(QStringLiteral("KxSplitResourceShopOpenLite"), QStringLiteral("writerapp")).size(), 1);

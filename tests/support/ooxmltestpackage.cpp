@@ -198,7 +198,7 @@ void setEntry(Entries& entries, const QString& name, const QByteArray& bytes)
         entries.append({ name, bytes });
 }
 
-bool writePackage(const QString& path, const Entries& entries)
+bool writePackage(const QString& path, const Entries& entries, const QSet<QString>& stored)
 {
     int error = 0;
     zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -206,11 +206,14 @@ bool writePackage(const QString& path, const Entries& entries)
         return false;
     for (const auto& item : entries) {
         zip_source_t* source = zip_source_buffer(archive, item.second.constData(), zip_uint64_t(item.second.size()), 0);
-        if (!source || zip_file_add(archive, item.first.toUtf8().constData(), source, 0) < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive, item.first.toUtf8().constData(), source, 0) : -1;
+        if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);
             return false;
         }
+        if (stored.contains(item.first))
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
@@ -257,6 +260,25 @@ QByteArray entry(const Entries& entries, const QString& name)
             return item.second;
     }
     return QByteArray();
+}
+
+QHash<QString, QString> entryStorage(const QString& path)
+{
+    QHash<QString, QString> storage;
+    int error = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return storage;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) == 0)
+            storage.insert(QString::fromUtf8(stat.name),
+                QStringLiteral("method %1 size %2 crc %3").arg(stat.comp_method).arg(stat.comp_size).arg(stat.crc));
+    }
+    zip_discard(archive);
+    return storage;
 }
 
 QList<CustomProperty> readCustomProps(const QString& path)

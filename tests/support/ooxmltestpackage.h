@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -37,10 +38,13 @@ QByteArray customPropsXml(const QList<CustomProperty>& properties);
 // Replaces (or adds) the entry name; removes it when bytes is null.
 void setEntry(Entries& entries, const QString& name, const QByteArray& bytes);
 
-bool writePackage(const QString& path, const Entries& entries);
+// Entries named in stored are written uncompressed, the others deflated.
+bool writePackage(const QString& path, const Entries& entries, const QSet<QString>& stored = {});
 // Every entry in stored order; empty when the file is no readable package.
 Entries readPackage(const QString& path);
 QByteArray entry(const Entries& entries, const QString& name);
+// How each entry is stored, by name: "method <m> size <compressed size> crc <crc>".
+QHash<QString, QString> entryStorage(const QString& path);
 
 // The properties of the output's custom part in document order.
 QList<CustomProperty> readCustomProps(const QString& path);

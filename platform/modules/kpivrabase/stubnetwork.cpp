@@ -3,11 +3,30 @@
 #include "control/eventstreamcontrol.h"
 #include "control/kpivrabasecontrol.h"
 
+#include "coreapp/kdomainmgr.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
 #include <QTimer>
+
+namespace {
+
+kpivraresnetwork::DownloadFailInfo failInfo(QNetworkReply* reply, const QByteArray& content)
+{
+    kpivraresnetwork::DownloadFailInfo info;
+    info.errorCode = static_cast<int>(reply->error());
+    info.httpStatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    info.description = reply->errorString();
+    info.url = reply->url().toString();
+    info.content = QString::fromUtf8(content);
+    return info;
+}
+
+} // namespace
 
 StubNetWork::StubNetWork()
     : m_network(new QNetworkAccessManager(this))
@@ -47,26 +66,43 @@ void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, 
                 onReply(content);
             return;
         }
-        kpivraresnetwork::DownloadFailInfo info;
-        info.errorCode = static_cast<int>(reply->error());
-        info.httpStatusCode = status;
-        info.description = reply->errorString();
-        info.url = reply->url().toString();
-        info.content = QString::fromUtf8(content);
         if (onFail)
-            onFail(info);
+            onFail(failInfo(reply, content));
     });
 }
 
-void StubNetWork::uploadObject(const QByteArray&, const QString&, const QString&, UploadedCallback, FailCallback onFail,
-    int, const QString&, const QString&)
+void StubNetWork::uploadObject(const QByteArray& bytes, const QString& bucket, const QString& objectFolder,
+    UploadedCallback onUploaded, FailCallback onFail, int timeoutMs, const QString& fileSuffix,
+    const QString& contentType)
 {
-    QTimer::singleShot(0, this, [onFail]() {
-        kpivraresnetwork::DownloadFailInfo info;
-        info.errorCode = -1;
-        info.description = QStringLiteral("object storage not available");
+    // The store's object storage: POST <"pivraapivym" base>/obx/upload, answering {"data": {"name"}}.
+    const auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    const QUrl url(QStringLiteral("%1/obx/upload?bucket=%2&folder=%3&suffix=%4")
+                       .arg(KDomainMgr().getDomainUrl(QStringLiteral("pivraapivym")), encoded(bucket),
+                           encoded(objectFolder), encoded(fileSuffix)));
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+        contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
+    if (timeoutMs > 0)
+        req.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = m_network->post(req, bytes);
+    connect(reply, &QNetworkReply::finished, this, [reply, onUploaded, onFail]() {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray content = reply->readAll();
+        const QString name = QJsonDocument::fromJson(content)
+                                 .object()
+                                 .value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("name"))
+                                 .toString();
+        if (reply->error() == QNetworkReply::NoError && status < 400 && !name.isEmpty()) {
+            if (onUploaded)
+                onUploaded(name);
+            return;
+        }
         if (onFail)
-            onFail(info);
+            onFail(failInfo(reply, content));
     });
 }
 

@@ -10,7 +10,11 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The network service: requests go out for real through Qt Network and are recorded.
+// The network service: requests go out for real through Qt Network and are recorded. Method codes
+// of request: 1 GET, 2 and 3 POST of args "data" with the headers of args "header", 4 DELETE; any
+// other code GET. uploadObject POSTs the bytes to <"pivraapivym" base>/obx/upload?bucket=&folder=&suffix=
+// and hands "data"."name" of the answer to onUploaded (a reply without a name fails). Callbacks come
+// on the GUI thread, after the call returns.
 class StubNetWork : public QObject, public IKPivraNetWork {
     Q_OBJECT
 public:

@@ -1,7 +1,10 @@
 #include "stubcorelite.h"
 
+#include "control/coreliteconfigcontrol.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/resourcehandlercontrol.h"
+#include "stubfontlicensedialog.h"
+#include "stubfpcconfig.h"
 #include "stubhandler.h"
 #include "stubresourcehandler.h"
 
@@ -10,19 +13,21 @@ void StubThemeStyleHelper::initThemeStyle(const QString& moduleName, const QStri
     control::recordThemeStyleInit(moduleName, skinConfigPath);
 }
 
-QJsonObject StubCoreLite::fpcCombConfig(int)
+QJsonObject StubCoreLite::fpcCombConfig(int groupId)
 {
-    return QJsonObject();
+    return control::fpcCombConfig(groupId);
 }
 
-bool StubCoreLite::watchFpcCombConfig(int, QObject*, const char*)
+bool StubCoreLite::watchFpcCombConfig(int groupId, QObject* receiver, const char* member)
 {
-    return false;
+    control::recordFpcWatchRequest(groupId);
+    return QObject::connect(
+        StubFpcNotifier::forGroup(groupId), SIGNAL(fpcCombConfigChanged(qint64, qint64)), receiver, member);
 }
 
 bool StubCoreLite::isFpcCombConfigReady()
 {
-    return true;
+    return control::fpcCombConfigReady();
 }
 
 void StubCoreLite::openUnifyPayDialog(const QString&, const QString&, QWidget*, QObject*, const QVariantMap&)
@@ -42,9 +47,10 @@ IKPivraAccount* StubCoreLite::account()
     return control::accountState().available ? accountObject() : nullptr;
 }
 
-QDialog* StubCoreLite::createFontLicenseDialog(QWidget*, const QString&)
+QDialog* StubCoreLite::createFontLicenseDialog(QWidget* parent, const QString& resType)
 {
-    return nullptr;
+    control::recordFontLicenseDialogCall({ resType, parent });
+    return control::fontLicenseDialogAvailable() ? new StubFontLicenseDialog(parent) : nullptr;
 }
 
 IKPivraResourceHandler* StubCoreLite::resourceHandler(const QString& resType)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <QWaitCondition>
 
 namespace pivra {
 namespace base {
@@ -37,10 +38,13 @@ public:
         = 0;
     // Adding a receiver twice keeps one entry.
     virtual void addReceiver(QObject* receiver);
+    // Returns once no delivery to receiver is running on another thread, so a receiver may call
+    // this from its destructor; from inside its own delivery it returns at once.
     virtual void removeReceiver(QObject* receiver);
 
-    // Hands message to every live receiver, in the order they were added. Receivers may add,
-    // remove or notify from inside threadRunnerNotify.
+    // Hands message to every live receiver, in the order they were added; a receiver removed
+    // meanwhile gets nothing more. Receivers may add, remove or notify from inside
+    // threadRunnerNotify.
     void notify(const QVariantMap& message);
 
     int type() const;
@@ -52,8 +56,18 @@ protected:
     mutable QMutex m_mutex;
 
 private:
+    struct Delivery {
+        QObject* receiver;
+        Qt::HANDLE thread;
+    };
+
+    bool isListed(const QObject* receiver) const;
+
     int m_type;
     QList<QPointer<QObject>> m_receivers;
+    // Deliveries under way, guarded by m_mutex; m_deliveryEnded is signalled when one ends.
+    QList<Delivery> m_deliveries;
+    QWaitCondition m_deliveryEnded;
 };
 
 } // namespace base

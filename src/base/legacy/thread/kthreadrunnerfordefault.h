@@ -1,19 +1,19 @@
 #pragma once
 
 #include "base/legacy/thread/kthreadrunner.h"
-#include "base/legacy/thread/kthreadtask.h"
+#include "base/legacy/thread/kthreadrunnerworker.h"
 
-#include "win/winevent.h"
-
-#include <QMap>
 #include <QStringList>
+
+#include <memory>
 
 namespace pivra {
 namespace base {
 
 // The "default" runner: one shared worker thread for short background jobs. Delayed tasks that
-// have not run when the runner is destroyed run at once on the worker (ordered by id), and the
-// destructor waits up to 1500 ms for them. Immediate tasks are not waited for.
+// have not run when the runner is destroyed run at once on the worker (ordered by id). The
+// destructor waits at most 1500 ms in all: a task still running then finishes on its own, and
+// what is still queued never runs. Immediate tasks are not waited for.
 class KThreadRunnerForDefault : public KThreadRunner {
 public:
     KThreadRunnerForDefault();
@@ -28,13 +28,13 @@ public:
     QStringList pendingTaskIds() const;
 
 private:
-    KThreadTaskPoster* ensurePoster();
-    void waitForQuit();
-    void flushPending();
+    struct Pending;
 
-    KThreadTaskPoster* m_poster = nullptr;
-    QMap<QString, KThreadTask> m_pending;
-    HANDLE m_event = INVALID_HANDLE_VALUE;
+    void waitForQuit();
+
+    KThreadRunnerWorker m_worker;
+    // Shared with the tasks on the worker, which may outlive the runner.
+    std::shared_ptr<Pending> m_pending;
 };
 
 } // namespace base

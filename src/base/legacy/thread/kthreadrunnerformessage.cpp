@@ -3,11 +3,9 @@
 #include "plax/plaxdirs.h"
 #include "qlolite/kxloggerlite.h"
 
-#include <QSemaphore>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QStringList>
-#include <QThread>
-
-#include <memory>
 
 namespace pivra {
 namespace base {
@@ -42,95 +40,48 @@ QString bufferText(const WCHAR* buffer)
 
 } // namespace
 
-KThreadRunnerForMessage::KThreadRunnerForMessage()
-    : KThreadRunner(Message)
-{
-    const QString module = moduleName();
-    fillBuffer(g_className, QStringLiteral("DCDF7F48-842B-461A-8728-48A398E28834_%1").arg(module));
-    fillBuffer(g_windowName, QStringLiteral("ThreadRunnerWindow_%1").arg(module));
-}
+// The message-only window, made and destroyed on the worker. It reaches the runner only through
+// this record, which the destructor cuts off first.
+struct KThreadRunnerForMessage::Window {
+    void create();
+    void destroy();
 
-KThreadRunnerForMessage::~KThreadRunnerForMessage()
-{
-    // The window belongs to the worker thread and can only be destroyed there.
-    if (m_poster && QThread::currentThread() == m_poster->workerThread()) {
-        destroyMessageWindow();
-    } else if (m_poster) {
-        auto done = std::make_shared<QSemaphore>();
-        const KThreadTaskCancellerPtr posted = m_poster->postTask(
-            [this, done](const volatile bool&) {
-                destroyMessageWindow();
-                done->release();
-            },
-            KThreadTaskLocation(__func__, __FILE__, __LINE__));
-        if (posted)
-            done->tryAcquire(1, kDestroyWaitMs);
-    }
-    delete m_poster;
-    m_poster = nullptr;
-}
+    // Held while a message reaches the runner; recursive, as a receiver may send to the window.
+    QRecursiveMutex mutex;
+    KThreadRunnerForMessage* runner = nullptr;
+    // Worker thread only.
+    HINSTANCE instance = nullptr;
+    bool classRegistered = false;
+    HWND handle = nullptr;
+};
 
-bool KThreadRunnerForMessage::init()
+void KThreadRunnerForMessage::Window::create()
 {
-    const QPointer<KThreadRunnerForMessage> self(this);
-    postTask(
-        [self](const volatile bool& cancelled) {
-            if (!cancelled && self)
-                self->createMessageWindow();
-        },
-        KThreadTaskLocation(__func__, __FILE__, __LINE__));
-    return true;
-}
-
-KThreadTaskPoster* KThreadRunnerForMessage::ensurePoster()
-{
-    QMutexLocker lock(&m_mutex);
-    if (!m_poster)
-        m_poster = KThreadTaskPoster::create();
-    return m_poster;
-}
-
-KThreadTaskCancellerPtr KThreadRunnerForMessage::postTask(
-    const KThreadTaskFunction& task, const KThreadTaskLocation& location)
-{
-    KThreadTaskPoster* poster = ensurePoster();
-    return poster ? poster->postTask(task, location) : nullptr;
-}
-
-KThreadTaskCancellerPtr KThreadRunnerForMessage::postDelayTask(
-    const KThreadTaskFunction& task, int delayMs, const KThreadTaskLocation& location)
-{
-    KThreadTaskPoster* poster = ensurePoster();
-    return poster ? poster->postDelayTask(task, delayMs, location) : nullptr;
-}
-
-void KThreadRunnerForMessage::createMessageWindow()
-{
-    if (m_window)
+    if (handle)
         return;
     const QString tag = moduleName();
-    m_instance = GetModuleHandleW(nullptr);
+    instance = GetModuleHandleW(nullptr);
 
     WNDCLASSEXW windowClass {};
     // The structure's real size: a fixed 32-bit size makes registration fail in a 64-bit build.
     windowClass.cbSize = sizeof(WNDCLASSEXW);
     windowClass.style = 0;
     windowClass.lpfnWndProc = &KThreadRunnerForMessage::staticWindowProc;
-    windowClass.hInstance = m_instance;
+    windowClass.hInstance = instance;
     windowClass.lpszClassName = g_className;
-    m_classRegistered = RegisterClassExW(&windowClass) != 0;
+    classRegistered = RegisterClassExW(&windowClass) != 0;
 
     const HWND window
-        = CreateWindowExW(0, g_className, g_windowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, m_instance, this);
+        = CreateWindowExW(0, g_className, g_windowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
     const DWORD error = GetLastError();
-    m_window = window;
+    handle = window;
 
     KxLoggerLite::writeInfo(tag,
         QStringList { QStringLiteral("KThreadRunnerForMessage::createMessageWindow "), QStringLiteral("hwnd:"),
             QString::number(reinterpret_cast<quintptr>(window)), QStringLiteral("classname"), bufferText(g_className),
             QStringLiteral("windowName"), bufferText(g_windowName) }
             .join(QLatin1Char(' ')));
-    if (!IsWindow(m_window)) {
+    if (!IsWindow(handle)) {
         KxLoggerLite::writeError(tag,
             QStringList { QStringLiteral("KThreadRunnerForMessage::createMessageWindow error"), QString::number(error) }
                 .join(QLatin1Char(' ')));
@@ -143,45 +94,97 @@ void KThreadRunnerForMessage::createMessageWindow()
             auto change = reinterpret_cast<ChangeWindowMessageFilterExFunc>(
                 GetProcAddress(user32, "ChangeWindowMessageFilterEx"));
             if (change)
-                change(m_window, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+                change(handle, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
         }
     }
 }
 
-void KThreadRunnerForMessage::destroyMessageWindow()
+void KThreadRunnerForMessage::Window::destroy()
 {
-    if (m_window)
-        DestroyWindow(m_window);
-    m_window = nullptr;
-    if (m_classRegistered)
-        UnregisterClassW(g_className, m_instance);
-    m_classRegistered = false;
+    if (handle)
+        DestroyWindow(handle);
+    handle = nullptr;
+    if (classRegistered)
+        UnregisterClassW(g_className, instance);
+    classRegistered = false;
+}
+
+KThreadRunnerForMessage::KThreadRunnerForMessage()
+    : KThreadRunner(Message)
+    , m_window(std::make_shared<Window>())
+{
+    m_window->runner = this;
+    const QString module = moduleName();
+    fillBuffer(g_className, QStringLiteral("DCDF7F48-842B-461A-8728-48A398E28834_%1").arg(module));
+    fillBuffer(g_windowName, QStringLiteral("ThreadRunnerWindow_%1").arg(module));
+}
+
+KThreadRunnerForMessage::~KThreadRunnerForMessage()
+{
+    {
+        // Waits for a message the worker is handing to the receivers.
+        QMutexLocker lock(&m_window->mutex);
+        m_window->runner = nullptr;
+    }
+    // The window belongs to the worker thread and can only be destroyed there.
+    const std::shared_ptr<Window> window = m_window;
+    m_worker.finish([window](const volatile bool&) { window->destroy(); }, kDestroyWaitMs,
+        KThreadTaskLocation(__func__, __FILE__, __LINE__));
+}
+
+bool KThreadRunnerForMessage::init()
+{
+    const std::shared_ptr<Window> window = m_window;
+    postTask(
+        [window](const volatile bool& cancelled) {
+            if (!cancelled)
+                window->create();
+        },
+        KThreadTaskLocation(__func__, __FILE__, __LINE__));
+    return true;
+}
+
+KThreadTaskCancellerPtr KThreadRunnerForMessage::postTask(
+    const KThreadTaskFunction& task, const KThreadTaskLocation& location)
+{
+    return m_worker.postTask(task, location);
+}
+
+KThreadTaskCancellerPtr KThreadRunnerForMessage::postDelayTask(
+    const KThreadTaskFunction& task, int delayMs, const KThreadTaskLocation& location)
+{
+    return m_worker.postDelayTask(task, delayMs, location);
 }
 
 LRESULT KThreadRunnerForMessage::staticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* runner = create ? static_cast<KThreadRunnerForMessage*>(create->lpCreateParams) : nullptr;
-        if (runner) {
-            runner->m_window = window;
+        auto* record = create ? static_cast<Window*>(create->lpCreateParams) : nullptr;
+        if (record) {
+            record->handle = window;
             // Pointer-sized slot: a 32-bit window long would cut the pointer in a 64-bit build.
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(runner));
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
         }
     }
-    auto* runner = reinterpret_cast<KThreadRunnerForMessage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_NCDESTROY && runner) {
+    auto* record = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY && record) {
         const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return result;
     }
-    return runner ? runner->windowProc(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+    if (record) {
+        QMutexLocker lock(&record->mutex);
+        if (record->runner)
+            return record->runner->windowProc(message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT KThreadRunnerForMessage::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_COPYDATA)
-        return DefWindowProcW(m_window, message, wParam, lParam);
+        return DefWindowProcW(m_window->handle, message, wParam, lParam);
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     QVariantMap content;
     content.insert(QStringLiteral("type"), QVariant::fromValue<qulonglong>(data ? data->dwData : 0));

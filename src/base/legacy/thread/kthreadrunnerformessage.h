@@ -1,8 +1,11 @@
 #pragma once
 
 #include "base/legacy/thread/kthreadrunner.h"
+#include "base/legacy/thread/kthreadrunnerworker.h"
 
 #include "win/winmessage.h"
+
+#include <memory>
 
 namespace pivra {
 namespace base {
@@ -11,7 +14,9 @@ namespace base {
 // the same user finds the window by its class name "DCDF7F48-842B-461A-8728-48A398E28834_<module>"
 // and window name "ThreadRunnerWindow_<module>" (module: this library's lower-case module name)
 // and sends WM_COPYDATA; receivers get {"runner": "message", "message": {"type", "content"}} through
-// notify() on the worker thread.
+// notify() on the worker thread. The window is destroyed on the worker; when the worker is busy past
+// the destroy wait, that happens after its current task, and the window no longer reaches the
+// runner meanwhile.
 class KThreadRunnerForMessage : public KThreadRunner {
 public:
     KThreadRunnerForMessage();
@@ -27,14 +32,11 @@ public:
     LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    KThreadTaskPoster* ensurePoster();
-    void createMessageWindow();
-    void destroyMessageWindow();
+    struct Window;
 
-    KThreadTaskPoster* m_poster = nullptr;
-    HINSTANCE m_instance = nullptr;
-    bool m_classRegistered = false;
-    HWND m_window = nullptr;
+    KThreadRunnerWorker m_worker;
+    // Shared with the window and the tasks on the worker, which may outlive the runner.
+    std::shared_ptr<Window> m_window;
 };
 
 } // namespace base

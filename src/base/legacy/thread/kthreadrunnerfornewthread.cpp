@@ -1,32 +1,9 @@
 #include "base/legacy/thread/kthreadrunnerfornewthread.h"
 
-#include <QThread>
+#include <QPointer>
 
 namespace pivra {
 namespace base {
-
-namespace {
-
-void releasePoster(const QPointer<KThreadTaskPoster>& poster, const QPointer<QThread>& postingThread,
-    const KThreadTaskLocation& location)
-{
-    const KThreadTaskFunction release = [poster](const volatile bool&) {
-        if (poster)
-            poster->deleteLater();
-    };
-    QThread* thread = postingThread.data();
-    if (thread && KThreadTaskPoster::postThreadTask(release, thread, location))
-        return;
-    // The posting thread is gone, and with it the poster's own thread: the main thread deletes it.
-    KThreadTaskPoster::postMainThreadTask(
-        [poster](const volatile bool&) {
-            if (poster)
-                delete poster.data();
-        },
-        location);
-}
-
-} // namespace
 
 KThreadRunnerForNewThread::KThreadRunnerForNewThread()
     : KThreadRunner(NewThread)
@@ -51,12 +28,15 @@ KThreadTaskCancellerPtr KThreadRunnerForNewThread::createThreadPosterTask(
     KThreadTaskPoster* poster = KThreadTaskPoster::create();
     if (!poster)
         return nullptr;
+    // The main thread releases the poster: the posting thread need not run its event loop again,
+    // nor live. Without an application object the poster ends from its own task.
     const QPointer<KThreadTaskPoster> guarded(poster);
-    const QPointer<QThread> postingThread(QThread::currentThread());
-    const KThreadTaskFunction wrapped = [task, guarded, postingThread, location](const volatile bool& cancelled) {
+    const KThreadTaskFunction wrapped = [task, guarded, location](const volatile bool& cancelled) {
         if (!cancelled && task)
             task(cancelled);
-        releasePoster(guarded, postingThread, location);
+        const KThreadTaskFunction release = [guarded](const volatile bool&) { delete guarded.data(); };
+        if (!KThreadTaskPoster::postMainThreadTask(release, location))
+            delete guarded.data();
     };
     return delayed ? poster->postDelayTask(wrapped, delayMs, location) : poster->postTask(wrapped, location);
 }

@@ -22,23 +22,32 @@ using RunnerMap = QMap<QString, QSharedPointer<KThreadRunner>>;
 struct Registry {
     QMutex mutex;
     RunnerMap runners;
+    bool quitHookInstalled = false;
+    // Until it fires; kept so that the hook stays reachable at exit.
     QPointer<KFunctionSingleSlot> quitHook;
 };
 
 Registry& registry()
 {
     // Never destroyed: runners left at exit stay reachable, and no runner dies after Qt is gone.
-    static Registry* const instance = []() {
-        auto* created = new Registry;
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            KFunctionSingleSlot* hook = KFunctionSingleSlot::create([]() { KThreadRunnerRegistry::releaseAll(); });
-            hook->moveToThread(app->thread());
-            QObject::connect(app, &QCoreApplication::aboutToQuit, hook, &KFunctionSingleSlot::onTrigger);
-            created->quitHook = hook;
-        }
-        return created;
-    }();
+    static Registry* const instance = new Registry;
     return *instance;
+}
+
+// Under the registry lock. The registry may be used before the application object exists: the
+// hook then comes with the first request after it does.
+void installQuitHook(Registry& reg)
+{
+    if (reg.quitHookInstalled)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    KFunctionSingleSlot* hook = KFunctionSingleSlot::create([]() { KThreadRunnerRegistry::releaseAll(); });
+    hook->moveToThread(app->thread());
+    QObject::connect(app, &QCoreApplication::aboutToQuit, hook, &KFunctionSingleSlot::onTrigger);
+    reg.quitHook = hook;
+    reg.quitHookInstalled = true;
 }
 
 KThreadRunner* createRunner(const QString& typeName)
@@ -60,6 +69,7 @@ QSharedPointer<KThreadRunner> KThreadRunnerRegistry::runner(const QString& typeN
 {
     Registry& reg = registry();
     QMutexLocker lock(&reg.mutex);
+    installQuitHook(reg);
     const auto it = reg.runners.constFind(typeName);
     if (it != reg.runners.constEnd())
         return it.value();

@@ -3,10 +3,14 @@
 #include "base/resourceinfo.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
+#include "qlolite/kpivraresnetworktypes.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
+
+#include <functional>
 
 // Naming, digests, image scaling and host records of user resources. Every function may run on any
 // thread; the digests and the image scaling are meant for a worker thread (they block on the file).
@@ -33,5 +37,41 @@ ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info);
 
 // The translated display name of a resource type, "Default" for a type without one.
 QString translateResType(KUgcEnum::KUgcResourceType type);
+
+// Requests to the store's cloud-file API and file transfers. They return at once; every call ends in
+// exactly one call of its result callback or of onFail (empty callbacks are skipped), on the GUI
+// thread, where the network service and the SDK answer. A failure found before anything is sent
+// calls onFail at once: with a default record for missing input or a missing network service, with
+// the reason in the record's description for a refused transfer URL. Transfer URLs must be http(s)
+// and name a host of the plug-in setting "ugcTransferHosts" (group "kpivracommon": a list of host
+// names, each also allowing its subdomains; default "pivrastore.example").
+using UgcFailCallback = std::function<void(const kpivraresnetwork::DownloadFailInfo& info)>;
+using UgcProgressCallback = std::function<void(int percent)>;
+
+// Asks for the download address of a cloud file (the id is percent-encoded into the query); onUrl
+// gets the answer's "data"."url", empty when the answer has none.
+void requestUgcDownloadInfo(
+    const QString& fileId, std::function<void(const QString& url)> onUrl, UgcFailCallback onFail);
+// Downloads url into savePath through the SDK; onBytes gets the success record's "fileByteArray".
+void requestUgcDownloadAction(const QString& url, const QString& savePath,
+    std::function<void(const QByteArray& bytes)> onBytes, UgcFailCallback onFail, UgcProgressCallback onProgress);
+// Sends the file at filePath to url with headers through the SDK (request kind 3); onReply gets the
+// answer's text and its reply fields.
+void requestUgcUploadAction(const QVariantMap& headers, const QString& url, const QString& filePath,
+    std::function<void(const QString& text, const QVariantMap& map)> onReply, UgcFailCallback onFail,
+    UgcProgressCallback onProgress);
+// Posts body to the upload-record API through the network service (method code 3); onData gets the
+// answer's "data" object, empty when it has none.
+void requestUgcUploadInfo(
+    const QVariantMap& body, std::function<void(const QVariantMap& data)> onData, UgcFailCallback onFail);
+// Posts body to the upload-record API through the SDK; onId gets the answer's positive "data"."id" in
+// decimal, empty for any other answer.
+void requestUgcUploadInfo(const QVariantMap& body, std::function<void(const QString& id)> onId, UgcFailCallback onFail);
+// Posts the upload telemetry event "pivra_pivrastore_upload" of a record.
+void sendUploadInfo(const QString& mode, const KUgcResourceInfo& record);
+
+// The indented JSON text of body with every 64-bit integer written exactly (the plain JSON writer
+// passes integers through a double, which changes those above 2^53).
+QByteArray jsonBodyBytes(const QVariantMap& body);
 
 } // namespace UGCUtil

@@ -123,21 +123,35 @@ TEST_F(DefaultRunnerTest, ADelayedTaskTheFlushRanDoesNotRunAgain)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(DefaultRunnerTest, TheWaitGivesUpAfter1500MsAndTheRemainingTasksAreLost)
+// A task longer than the limit (a file hash, say) keeps running after the destructor returned,
+// and ends without touching the runner; the flush queued behind it never runs.
+TEST_F(DefaultRunnerTest, TheWaitEndsAfter1500MsWhateverRunsAndTheRemainingTasksAreLost)
 {
     std::atomic<int> runs { 0 };
+    std::atomic<bool> taskEnded { false };
     auto release = blockWorker();
+    runner->postTask([&taskEnded](const volatile bool&) { taskEnded = true; }, kHere);
     runner->postDelayTask([&runs](const volatile bool&) { ++runs; }, kNever, kHere);
-    QThread* releaser = QThread::create([release]() {
-        QThread::msleep(2200);
+    // Frees the worker in any case, so that a destructor waiting for it cannot hang the test.
+    QSemaphore stopReleaser;
+    std::unique_ptr<QThread> releaser(QThread::create([&stopReleaser, release]() {
+        stopReleaser.tryAcquire(1, 6000);
         release->release();
-    });
+    }));
     releaser->start();
+
     const qint64 elapsed = destroyTimed();
+    stopReleaser.release();
     releaser->wait();
-    delete releaser;
+
     EXPECT_GE(elapsed, 1500);
+    EXPECT_LT(elapsed, 2500) << "the destructor waited for the running task";
+    EXPECT_TRUE(pivratest::waitFor([]() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return control::livingThreadPosters() == 0;
+    })) << "the worker did not end after its task";
     EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(taskEnded) << "a task queued behind the busy one ran after the runner was gone";
 }
 
 TEST_F(DefaultRunnerTest, WithoutAPosterTasksAreDroppedAndNothingIsKept)

@@ -9,14 +9,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using pivra::base::KThreadRunnerForMessage;
 
@@ -181,6 +184,54 @@ TEST_F(MessageRunnerTest, DestructionRemovesTheWindowSoANewRunnerCanMakeItAgain)
     ASSERT_NE(startRunner(), nullptr);
     EXPECT_TRUE(control::findLogLines(QStringLiteral("pivra"), QStringLiteral("error")).isEmpty());
     EXPECT_TRUE(copydata::send(kClassName, kWindowName, 7, "abc"));
+}
+
+TEST_F(MessageRunnerTest, AWorkerBusyPastTheDestroyWaitEndsTheWindowAfterItsTaskWithoutTheRunner)
+{
+    const HWND window = startRunner();
+    ASSERT_NE(window, nullptr);
+    RecordingReceiver direct(true);
+    runner->addReceiver(&direct);
+
+    QSemaphore started;
+    QSemaphore release;
+    runner->postTask(
+        [&started, &release](const volatile bool&) {
+            started.release();
+            release.acquire();
+        },
+        KThreadTaskLocation("kthreadrunnerformessagetest", __FILE__, __LINE__));
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    // A message waiting for the busy worker while the runner goes: it must not reach the runner.
+    std::atomic<LRESULT> answer { -1 };
+    std::thread sender([window, &answer]() {
+        static char bytes[] = "abc";
+        COPYDATASTRUCT data { 7, 3, bytes };
+        answer = SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    });
+    // Frees the worker in any case, so that a destructor waiting for it cannot hang the test.
+    QSemaphore stopReleaser;
+    std::thread releaser([&stopReleaser, &release]() {
+        stopReleaser.tryAcquire(1, 6000);
+        release.release();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    runner.reset();
+    const qint64 elapsed = clock.elapsed();
+    stopReleaser.release();
+    releaser.join();
+    sender.join();
+
+    EXPECT_LT(elapsed, 3000) << "the destructor waited for the busy worker";
+    EXPECT_EQ(answer.load(), 0) << "the window answered for the destroyed runner";
+    EXPECT_EQ(direct.count(), 0);
+    EXPECT_TRUE(pivratest::waitFor([window]() { return !IsWindow(window); })) << "the window outlived the task";
+    EXPECT_TRUE(pivratest::waitFor([]() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return control::livingThreadPosters() == 0;
+    }));
 }
 
 LRESULT refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

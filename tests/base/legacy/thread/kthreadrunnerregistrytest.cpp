@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 #include <QWeakPointer>
 
@@ -48,6 +49,55 @@ public:
 
     QList<QVariantMap> messages;
     std::function<void()> onNotify;
+};
+
+// What a slow receiver did, in order.
+struct DeliveryLog {
+    void add(const QString& step)
+    {
+        QMutexLocker lock(&mutex);
+        steps << step;
+    }
+    QStringList all()
+    {
+        QMutexLocker lock(&mutex);
+        return steps;
+    }
+
+    QMutex mutex;
+    QStringList steps;
+    QSemaphore entered;
+};
+
+// Called directly on the notifying thread; unregisters itself when destroyed.
+class SlowReceiver : public QObject {
+    Q_OBJECT
+public:
+    SlowReceiver(const QSharedPointer<KThreadRunner>& runner, const std::shared_ptr<DeliveryLog>& log)
+        : m_runner(runner)
+        , m_log(log)
+    {
+        setProperty("threadrunner_sync", true);
+        runner->addReceiver(this);
+    }
+    ~SlowReceiver() override
+    {
+        m_runner->removeReceiver(this);
+        m_log->add(QStringLiteral("removed"));
+    }
+
+    Q_INVOKABLE void threadRunnerNotify(const QVariantMap&)
+    {
+        const std::shared_ptr<DeliveryLog> log = m_log;
+        log->add(QStringLiteral("entered"));
+        log->entered.release();
+        QThread::msleep(300);
+        log->add(QStringLiteral("left"));
+    }
+
+private:
+    QSharedPointer<KThreadRunner> m_runner;
+    std::shared_ptr<DeliveryLog> m_log;
 };
 
 class RegistryTest : public testing::Test {
@@ -353,6 +403,41 @@ TEST_F(RegistryTest, ADirectReceiverMayChangeTheListWhileNotified)
     EXPECT_EQ(added.messages.size(), 1);
 }
 
+TEST_F(RegistryTest, RemovingAReceiverWaitsForItsDeliveryOnAnotherThread)
+{
+    const QSharedPointer<KThreadRunner> runner = KThreadRunnerRegistry::runner(QStringLiteral("default"));
+    auto log = std::make_shared<DeliveryLog>();
+    auto* receiver = new SlowReceiver(runner, log);
+    runner->postTask([runner](const volatile bool&) { runner->notify({ { "n", 1 } }); }, kHere);
+    ASSERT_TRUE(log->entered.tryAcquire(1, 5000));
+
+    delete receiver;
+
+    EXPECT_EQ(log->all(), QStringList({ "entered", "left", "removed" }))
+        << "the receiver was destroyed while it was being notified: " << log->all().join(' ').toStdString();
+}
+
+TEST_F(RegistryTest, NewThreadPosterIsReleasedWhileThePostingThreadRunsNoEventLoop)
+{
+    const QSharedPointer<KThreadRunner> runner = KThreadRunnerRegistry::runner(QStringLiteral("new_thread"));
+    std::atomic<bool> ran { false };
+    QSemaphore posted;
+    QSemaphore finish;
+    std::unique_ptr<QThread> thread(QThread::create([&]() {
+        runner->postTask([&ran](const volatile bool&) { ran = true; }, kHere);
+        posted.release();
+        finish.acquire();
+    }));
+    thread->start();
+    ASSERT_TRUE(posted.tryAcquire(1, 5000));
+
+    EXPECT_TRUE(pivratest::waitFor([]() { return control::livingThreadPosters() == 0; }))
+        << "the poster waits for the posting thread's event loop";
+    EXPECT_TRUE(ran);
+    finish.release();
+    ASSERT_TRUE(thread->wait(5000));
+}
+
 TEST_F(RegistryTest, AboutToQuitReleasesTheRunnersOnce)
 {
     QWeakPointer<KThreadRunner> weak = KThreadRunnerRegistry::runner(QStringLiteral("default"));
@@ -381,7 +466,7 @@ TEST_F(RegistryTest, AFlushedTaskMayAskTheRegistryWhileRunnersAreReleased)
 
     QElapsedTimer clock;
     clock.start();
-    fireAboutToQuit();
+    KThreadRunnerRegistry::releaseAll();
     EXPECT_TRUE(flushed);
     EXPECT_TRUE(gotRunner);
     EXPECT_LT(clock.elapsed(), 1500) << "the flush waited for the registry lock";

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vorla/vorlaipcresults.h"
+
+#include <QMultiMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// Hands the results of the cloud-document service's asynchronous calls to the callbacks waiting
+// under their request ids. A result reaches at most one callback, once: the ids' entries go with it.
+// GUI thread only.
+class KxVorlaAsyncReceiverEx : public QObject {
+    Q_OBJECT
+public:
+    // The result is the slot's record in a QVariant.
+    using Callback = std::function<void(bool ok, const QVariant& result)>;
+
+    explicit KxVorlaAsyncReceiverEx(QObject* parent = nullptr);
+
+    void addCallback(const QString& requestId, Callback callback);
+    bool hasCallback(const QString& requestId) const;
+
+private slots:
+    void onVorlaIpcResult(bool ok, QString requestId, VorlaIpcResult result);
+    void onGetGroupInfoListResult(bool ok, QString requestId, vym::vorla::GetGroupInfoListResult result);
+    void onGetInfoListResult(bool ok, QString requestId, vym::vorla::GetInfoListResult result);
+    void onRemoveResult(bool ok, QString requestId, vym::vorla::RemoveResult result);
+    void onDownloadCloudFilesExResult(bool ok, QString requestId, vym::vorla::DownloadCloudFilesExResult result);
+    void onKRpcResponse(bool ok, QString requestId, KRpcResponse result);
+    void onGetStorageInfoResult(bool ok, QString requestId, vym::vorla::GetStorageInfoResult result);
+    void onGetWorkspaceStatusResult(bool ok, QString requestId, vym::vorla::GetWorkspaceStatusResult result);
+    void onGetCorpSpecialResult(bool ok, QString requestId, vym::vorla::GetCorpSpecialResult result);
+
+private:
+    void dispatch(bool ok, const QString& requestId, const QVariant& result);
+
+    QMultiMap<QString, Callback> m_callbacks;
+};

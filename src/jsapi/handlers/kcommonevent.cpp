@@ -1,0 +1,8 @@
+#include "jsapi/handlers/kcommonevent.h"
+
+KCommonEvent::KCommonEvent()
+    : QEvent(EventType)
+{
+}
+
+KCommonEvent::~KCommonEvent() = default;

@@ -1,0 +1,82 @@
+#include "jsapi/handlers/kpivrajsliteutilhandler.h"
+
+#include "base/ikpivranetwork.h"
+#include "base/kpivrabaselib.h"
+#include "jsapi/handlers/kcommonevent.h"
+#include "qlolite/kxloggerlite.h"
+#include "services/kpivrapluginpagehelper.h"
+#include "veskara/kveskpage.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace {
+
+const QString LogTag = QStringLiteral("KPivraJsLiteUtilHandler");
+
+QVariantMap nameMap(const QString& pluginName)
+{
+    return { { QStringLiteral("name"), pluginName } };
+}
+
+} // namespace
+
+KPivraJsLiteUtilHandler::KPivraJsLiteUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject)
+    : KPivraJsUtilHandler(parent, jsObject)
+{
+}
+
+KPivraJsLiteUtilHandler::~KPivraJsLiteUtilHandler() = default;
+
+void KPivraJsLiteUtilHandler::doOpenVeskPluginPage(
+    const QString& pluginName, const QString& pageType, const QString& query, bool pageMoveToNext)
+{
+    IKPivraNetWork* network = getPivraNetWork();
+    if (!network) {
+        sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
+        return;
+    }
+    const QPointer<KPivraJsLiteUtilHandler> self(this);
+    network->loadPlugin(
+        pluginName,
+        [self, pluginName, pageType, query, pageMoveToNext](bool ok) {
+            if (self)
+                self->onPluginLoaded(ok, pluginName, pageType, query, pageMoveToNext);
+        },
+        [self, pluginName](double fraction) {
+            if (!self)
+                return;
+            QVariantMap progress = nameMap(pluginName);
+            // Truncated toward zero, and kept within 0..100 so that any fraction converts safely.
+            const double percent = std::isnan(fraction) ? 0.0 : qBound(0.0, fraction * 100.0, 100.0);
+            progress.insert(QStringLiteral("progress"), static_cast<int>(percent));
+            self->sendEvent(QStringLiteral("pluginloadProgress"), progress);
+        });
+}
+
+void KPivraJsLiteUtilHandler::onPluginLoaded(
+    bool ok, const QString& pluginName, const QString& pageType, const QString& query, bool pageMoveToNext)
+{
+    if (!ok) {
+        sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
+        return;
+    }
+    KPivraPluginPageHelper::PlacementRequest request;
+    request.pageType = pageType;
+    request.query = query;
+    request.pageMoveToNext = pageMoveToNext;
+    request.closeAskingPage = true;
+    const KPivraPluginPageHelper::PlacementResult placed = KPivraPluginPageHelper::placePage(request, this);
+    if (!placed.error.isEmpty()) {
+        // The page would otherwise wait for an end that never comes.
+        KxLoggerLite::writeWarning(LogTag, QStringLiteral("%1: %2").arg(pluginName, placed.error));
+        sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
+        return;
+    }
+    if (placed.closingPage)
+        QCoreApplication::postEvent(placed.closingPage, new KCommonEvent);
+    sendEvent(QStringLiteral("pluginloadComplete"), nameMap(pluginName));
+}

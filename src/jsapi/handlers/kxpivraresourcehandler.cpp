@@ -1,0 +1,97 @@
+#include "jsapi/handlers/kxpivraresourcehandler.h"
+
+#include "base/kpivrautils.h"
+#include "qlolite/jsconstants.h"
+#include "qlolite/kxwebviewjscontext.h"
+
+#include <QVariant>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// A settings group name of its own: separators would nest it under other groups.
+bool isPlainAppId(const QString& appId)
+{
+    return !appId.contains(QLatin1Char('/')) && !appId.contains(QLatin1Char('\\'));
+}
+
+// The value as an int when the page sent a whole number that fits.
+bool toWholeNumber(const QVariant& value, int& number)
+{
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        break;
+    default:
+        return false;
+    }
+    const double real = value.toDouble();
+    if (real != std::floor(real) || real < INT_MIN || real > INT_MAX)
+        return false;
+    number = static_cast<int>(real);
+    return true;
+}
+
+} // namespace
+
+KxPivraResourceHandler::KxPivraResourceHandler(QObject* parent, KxWebViewAsynJSObject* jsObject)
+    : KxWebViewJSApiHandler(parent, jsObject)
+{
+}
+
+void KxPivraResourceHandler::setOpenSplitResourceShopMode(KxWebViewJSContext& ctx)
+{
+    const QVariantMap args = parseContextArgs(ctx, true);
+    const QString appId = requireAppId(ctx, args);
+    if (appId.isEmpty())
+        return;
+    if (!isPlainAppId(appId)) {
+        answerError(ctx, QStringLiteral("appId can not contain separators."));
+        return;
+    }
+    if (!args.contains(QStringLiteral("mode"))) {
+        answerError(ctx, QStringLiteral("mode can not be empty."));
+        return;
+    }
+    int mode = 0;
+    if (!toWholeNumber(args.value(QStringLiteral("mode")), mode)) {
+        answerError(ctx, QStringLiteral("mode must be a whole number."));
+        return;
+    }
+    KPivraUtils::setSplitResourceShopMode(appId, mode);
+    answerOk(ctx, true);
+}
+
+void KxPivraResourceHandler::getOpenSplitResourceShopMode(KxWebViewJSContext& ctx)
+{
+    const QVariantMap args = parseContextArgs(ctx, true);
+    const QString appId = requireAppId(ctx, args);
+    if (!appId.isEmpty())
+        answerOk(ctx, KPivraUtils::splitResourceShopMode(appId));
+}
+
+void KxPivraResourceHandler::answerOk(KxWebViewJSContext& ctx, const Json::Value& result)
+{
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()[g_str_errormsg] = g_str_ok;
+    ctx.result()["result"] = result;
+}
+
+void KxPivraResourceHandler::answerError(KxWebViewJSContext& ctx, const QString& message)
+{
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message.toStdString();
+}
+
+QString KxPivraResourceHandler::requireAppId(KxWebViewJSContext& ctx, const QVariantMap& args)
+{
+    const QString appId = args.value(QStringLiteral("appId")).toString();
+    if (appId.isEmpty())
+        answerError(ctx, QStringLiteral("appId can not be empty."));
+    return appId;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "jsapi/handlers/kxpivraresourcehandler.h"
+
+// The resource handler of the lite JS API object: opens the split resource shop through the
+// resource-shop opener. GUI thread only.
+class KxPivraResourceLiteHandler : public KxPivraResourceHandler {
+    Q_OBJECT
+public:
+    KxPivraResourceLiteHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);
+
+public slots:
+    void openSplitResourceShop(KxWebViewJSContext& ctx) override;
+};

@@ -1,0 +1,1 @@
+#include "kpivracommonjsapienvtest_support.h"

@@ -252,7 +252,8 @@ bool JsonHelper::parseJsonValue(const QString& text, Json::Value& out, QString* 
     try {
         JsonValueBuilder builder(out);
         rapidjson::Reader reader;
-        rapidjson::StringStream stream(bytes.constData());
+        // A byte order mark is skipped, as JsonCpp's reader does.
+        rapidjson::StringStream stream(bytes.constData() + (bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0));
         const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
         if (result)
             return true;

@@ -4,14 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
-#include <cstdint>
-#include <limits>
 #include <memory>
 #include <sstream>
-#include <vector>
 
 QString JsonHelper::convertQJsonToString(const QJsonObject& object)
 {
@@ -142,87 +136,23 @@ QVariant JsonHelper::jsonValueToVariant(const Json::Value& value)
 
 namespace {
 
-// Deeper values are refused.
-constexpr size_t kMaxJsonDepth = 256;
+// Deeper values are refused: the reader recurses once per level.
+constexpr int kMaxJsonDepth = 256;
 
-// Builds a JsonCpp tree straight from the events of rapidjson's reader (iterative: no recursion
-// however deep the text). Integers become Int64 values, or UInt64 beyond its range, as JsonCpp's own
-// reader makes them.
-class JsonValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonValueBuilder> {
-public:
-    explicit JsonValueBuilder(Json::Value& root)
-        : m_root(root)
-    {
-        m_open.reserve(16);
-    }
+// Builders are costly to set up; each thread keeps one reader and one writer (neither is reentrant,
+// and neither calls out while it works).
+Json::CharReader& jsonReader()
+{
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["rejectDupKeys"] = false;
+        builder["stackLimit"] = kMaxJsonDepth;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    return *reader;
+}
 
-    bool Null() { return put(Json::Value()); }
-    bool Bool(bool b) { return put(Json::Value(b)); }
-    bool Int(int i) { return put(Json::Value(static_cast<Json::Int64>(i))); }
-    bool Uint(unsigned u) { return put(Json::Value(static_cast<Json::Int64>(u))); }
-    bool Int64(int64_t i) { return put(Json::Value(static_cast<Json::Int64>(i))); }
-    bool Uint64(uint64_t u)
-    {
-        if (u <= static_cast<uint64_t>(std::numeric_limits<Json::Int64>::max()))
-            return put(Json::Value(static_cast<Json::Int64>(u)));
-        return put(Json::Value(static_cast<Json::UInt64>(u)));
-    }
-    bool Double(double d) { return put(Json::Value(d)); }
-    bool String(const char* text, rapidjson::SizeType length, bool) { return put(Json::Value(text, text + length)); }
-    bool StartObject() { return open(Json::objectValue); }
-    bool Key(const char* text, rapidjson::SizeType length, bool)
-    {
-        m_member = m_open.back()->demand(text, text + length);
-        return m_member != nullptr;
-    }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool StartArray() { return open(Json::arrayValue); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
-
-private:
-    // Where the next value goes: the root, the member just named, or the end of the open array.
-    Json::Value* next()
-    {
-        if (m_open.empty())
-            return &m_root;
-        Json::Value* top = m_open.back();
-        return top->isArray() ? &top->append(Json::Value()) : m_member;
-    }
-    bool put(Json::Value&& value)
-    {
-        Json::Value* target = next();
-        if (!target)
-            return false;
-        target->swap(value);
-        return true;
-    }
-    bool open(Json::ValueType type)
-    {
-        if (m_open.size() >= kMaxJsonDepth)
-            return false;
-        Json::Value* target = next();
-        if (!target)
-            return false;
-        *target = Json::Value(type);
-        m_open.push_back(target);
-        return true;
-    }
-    bool close()
-    {
-        m_open.pop_back();
-        return true;
-    }
-
-    Json::Value& m_root;
-    std::vector<Json::Value*> m_open;
-    Json::Value* m_member = nullptr;
-};
-
-// Comments and text after the value are allowed, as by JsonCpp's default reader.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
-    | rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag;
-
-// A writer is costly to set up; each thread keeps one (it is not reentrant and calls out to nothing).
 Json::StreamWriter& jsonWriter()
 {
     thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
@@ -247,28 +177,18 @@ QString JsonHelper::jsonValueToString(const Json::Value& value)
 bool JsonHelper::parseJsonValue(const QString& text, Json::Value& out, QString* error)
 {
     const QByteArray bytes = text.toUtf8();
-    out = Json::Value();
-    QString message;
+    std::string errors;
+    bool ok = false;
     try {
-        JsonValueBuilder builder(out);
-        rapidjson::Reader reader;
-        // A byte order mark is skipped, as JsonCpp's reader does.
-        rapidjson::StringStream stream(bytes.constData() + (bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0));
-        const rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
-        if (result)
-            return true;
-        message = result.Code() == rapidjson::kParseErrorTermination
-            ? QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonDepth)
-            : QString::fromLatin1(rapidjson::GetParseError_En(result.Code()));
-        message += QStringLiteral(" at offset %1").arg(result.Offset());
+        ok = jsonReader().parse(bytes.constData(), bytes.constData() + bytes.size(), &out, &errors);
     } catch (const std::exception& e) {
-        // Outside input must never unwind the caller.
-        message = QString::fromUtf8(e.what());
+        // The reader throws past its depth limit; outside input must never unwind the caller.
+        errors = e.what();
+        out = Json::Value();
     }
-    out = Json::Value();
-    if (error)
-        *error = message;
-    return false;
+    if (!ok && error)
+        *error = QString::fromStdString(errors).trimmed();
+    return ok;
 }
 
 QString ConvertJsonHelper::variantMapSerialize(const QVariantMap& map)

@@ -34,5 +34,6 @@ function(pivra_thrift_sources target idl)
   set_source_files_properties(${_sources} ${_headers} PROPERTIES
     GENERATED TRUE SKIP_AUTOMOC TRUE SKIP_AUTOUIC TRUE COMPILE_OPTIONS "-w")
   target_sources(${target} PRIVATE ${_sources} ${_headers})
-  target_include_directories(${target} SYSTEM PUBLIC ${_root})
+  target_include_directories(${target} SYSTEM PUBLIC $<BUILD_INTERFACE:${_root}>)
+  install(FILES ${_headers} DESTINATION ${PIVRA_INSTALL_INCLUDEDIR}/${_rel})
 endfunction()

@@ -1,16 +1,25 @@
 #include "demoenvironment.h"
 
+#include "control/appscontrol.h"
+#include "control/plaxcontrol.h"
+#include "control/pluginscontrol.h"
 #include "control/resourcehandlercontrol.h"
 #include "storestub/resourcefiles.h"
 
 #include "coreapp/kdomainmgr.h"
+#include "jsapi/kpivrajsapilite.h"
 #include "plax/plaxdirs.h"
+#include "qlolite/kxjsapiskinhandler.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "veskara/kveskapplication.h"
+#include "veskara/kveskcentralarea.h"
+#include "veskara/kveskmainwindow.h"
+#include "veskara/kveskvympage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <QUrl>
 
 namespace demoenvironment {
 
@@ -54,6 +63,35 @@ void scriptTemplateResources(const QString& baseUrl)
     script.downloadParam.items.append(item);
     script.readyWhenFileExists = folder + QStringLiteral("/demo-template.bin");
     control::setResourceHandlerScript(QStringLiteral("template"), script);
+}
+
+std::unique_ptr<KVeskMainWindow> prepareLiteHost(const QString& baseUrl, KPivraJsApiLite* api)
+{
+    control::addPlugin(QStringLiteral("kpivraresource"));
+    control::addApp(QStringLiteral("pivraresourceshop"));
+    control::addPlugin(QStringLiteral("kstorepages"));
+    control::addApp(QStringLiteral("storepages"));
+
+    const QString fonts = plax::dirs::officeHome() + QStringLiteral("/pivraFonts");
+    QDir().mkpath(fonts);
+    QFile font(fonts + QStringLiteral("/PivraDemoFace.ttf"));
+    if (font.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        font.write("demo font");
+
+    const QUrl server(baseUrl);
+    control::setUrlCheck([server](const QString& url) {
+        const QUrl checked(url);
+        return checked.scheme() == server.scheme() && checked.host() == server.host()
+            && checked.port() == server.port();
+    });
+
+    api->setHandler(QStringLiteral("common.skin"), new KxJSApiSkinHandler(api, api));
+
+    auto window = std::make_unique<KVeskMainWindow>();
+    new KVeskVymPage(KVeskPluginWidget::CalvoDocument, window->centralArea());
+    if (KVeskApplication* app = KVeskApplication::instance())
+        app->setMainWindows({ window.get() });
+    return window;
 }
 
 } // namespace demoenvironment

@@ -31,37 +31,8 @@ void setError(KxWebViewJSContext& ctx, const char* message)
 } // namespace
 
 DemoStoreApi::DemoStoreApi(KxWebViewContainer* container)
-    : KPivraCommonJsApi(container, container)
+    : KPivraJsApiLite(container, container)
 {
-}
-
-QWidget* DemoStoreApi::widgetParent()
-{
-    return webViewContainer();
-}
-
-void DemoStoreApi::initPivraResourceHandler()
-{
-}
-
-void DemoStoreApi::getSkinColorConfig(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_ok;
-}
-
-void DemoStoreApi::getSkinHintConfig(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_ok;
-}
-
-void DemoStoreApi::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
-{
-    setError(ctx, "no pay window in the demo");
-}
-
-void DemoStoreApi::checkFontsExist(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_ok;
 }
 
 void DemoStoreApi::queueNotice(KxWebViewJSContext& ctx)

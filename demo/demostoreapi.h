@@ -1,25 +1,18 @@
 #pragma once
 
-#include "jsapi/kpivracommonjsapi.h"
+#include "jsapi/kpivrajsapilite.h"
 
 #include <QStringList>
 
 class KxWebViewContainer;
 class KxWebViewJSContext;
 
-// The API object the demo page talks to: the library's common JS API object with the few operations
-// a concrete store object supplies, and some demo methods. GUI thread only; a child of its container.
-class DemoStoreApi : public KPivraCommonJsApi {
+// The API object the demo page talks to: the library's lite JS API object with a few demo methods.
+// GUI thread only; a child of its container.
+class DemoStoreApi : public KPivraJsApiLite {
     Q_OBJECT
 public:
     explicit DemoStoreApi(KxWebViewContainer* container);
-
-    QWidget* widgetParent() override;
-    void initPivraResourceHandler() override;
-    void getSkinColorConfig(KxWebViewJSContext& ctx) override;
-    void getSkinHintConfig(KxWebViewJSContext& ctx) override;
-    void openPivraUnifyPayDlg(KxWebViewJSContext& ctx) override;
-    void checkFontsExist(KxWebViewJSContext& ctx) override;
 
 public slots:
     // {"callstatus": "ok", "name", "version", "serverUrl"}

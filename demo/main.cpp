@@ -5,6 +5,8 @@
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
 #include "veskara/kveskapplication.h"
+#include "veskara/kveskmainwindow.h"
+#include "veskara/kveskvympage.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -101,6 +103,15 @@ int main(int argc, char** argv)
     window.resize(1000, 720);
     auto* api = new DemoStoreApi(&window);
     api->init();
+    const std::unique_ptr<KVeskMainWindow> hostWindow = demoenvironment::prepareLiteHost(server.baseUrl(), api);
+    for (KVeskVymPage* page : hostWindow->findChildren<KVeskVymPage*>()) {
+        QObject::connect(page, &KVeskVymPage::appcenterMsgReceived, [](const QMap<QString, QString>& message) {
+            QStringList items;
+            for (auto it = message.cbegin(); it != message.cend(); ++it)
+                items << it.key() + QLatin1Char('=') + it.value();
+            print(QStringLiteral("host  < document page message %1").arg(items.join(QLatin1Char(' '))));
+        });
+    }
 
     QObject::connect(&window, &KxWebViewContainer::pageCallReceived,
         [](const QString& callText) { print(QStringLiteral("page  > %1").arg(callText)); });

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev cmake g++ ninja-build pkg-config
   qtwebengine5-dev libqt5webchannel5-dev
   clang libclang-rt-14-dev
+  # an installed font family for the font checks of the tests
+  fonts-dejavu-core
 )
 
 missing=()

@@ -19,9 +19,32 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 180)
 }
 
-export QT_QPA_PLATFORM=offscreen
+# Each test program once more as a whole, outside CTest: its cases must not lean on a fresh process.
+run_programs_whole() {
+  local dir=$1 failed=0
+  local programs=("$dir"/bin/*test)
+  printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} sh -c \
+    'log="$1.whole.log"; if timeout 600 "$1" > "$log" 2>&1; then :; else echo "FAILED when run whole: $1"; tail -n 40 "$log"; exit 1; fi' _ {} \
+    || failed=1
+  [ "$failed" = 0 ] && echo "${#programs[@]} passed, 0 failed: test programs run whole"
+  return "$failed"
+}
+
+# Installs the library and builds the consumer example against the installed package.
+build_consumer() {
+  local dir=$1 prefix="$PWD/$1/install"
+  rm -rf "$prefix" "$dir/consumer"
+  cmake --install "$dir" --prefix "$prefix" > /dev/null
+  cmake -S examples/consumer -B "$dir/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
+  cmake --build "$dir/consumer"
+  "$dir/consumer/pivra_consumer"
+}
+
+export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_programs_whole build
+build_consumer build
 
 if [ "${CI:-}" = "true" ] || [ "${PIVRA_SANITIZE:-}" = "1" ]; then
   # The browser engine does not run under the sanitizers; its tests run in the first build.

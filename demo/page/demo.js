@@ -171,6 +171,12 @@
         }]
     ];
 
+    if (window.demoLiteSteps) {
+        steps = steps.concat(window.demoLiteSteps({ call: call, expect: expect }));
+    } else {
+        steps.push(['the lite steps are loaded', function () { return Promise.reject(new Error('lite.js missing')); }]);
+    }
+
     function runScenario() {
         var failures = [];
         var outcome = document.getElementById('outcome');

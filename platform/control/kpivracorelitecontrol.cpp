@@ -19,6 +19,7 @@ struct CoreLiteState
     QSet<QString> refused;
     QList<QStringList> themeInits;
     bool themeHelper = true;
+    QList<PayDialogCall> payDialogs;
 };
 
 CoreLiteState& state()
@@ -130,6 +131,18 @@ bool themeHelperAvailable()
     return state().themeHelper;
 }
 
+QList<PayDialogCall> payDialogCalls()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().payDialogs;
+}
+
+void recordPayDialogCall(const PayDialogCall& call)
+{
+    QMutexLocker lock(&state().mutex);
+    state().payDialogs.append(call);
+}
+
 void clearKpivracorelite()
 {
     QMutexLocker lock(&state().mutex);
@@ -140,6 +153,7 @@ void clearKpivracorelite()
     state().refused.clear();
     state().themeInits.clear();
     state().themeHelper = true;
+    state().payDialogs.clear();
 }
 
 }  // namespace control

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,17 @@ QList<QStringList> themeStyleInits();
 void recordThemeStyleInit(const QString& moduleName, const QString& skinPath);
 void setThemeHelperAvailable(bool available);
 bool themeHelperAvailable();
+
+// Calls of openUnifyPayDialog, in order; parent is the pay window's parent widget.
+struct PayDialogCall {
+    QString url;
+    QString moduleName;
+    QPointer<QObject> parent;
+    QPointer<QObject> jsApi;
+    QVariantMap args;
+};
+QList<PayDialogCall> payDialogCalls();
+void recordPayDialogCall(const PayDialogCall& call);
 
 void clearKpivracorelite();
 

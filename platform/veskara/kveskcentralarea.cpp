@@ -23,6 +23,16 @@ void KVeskCentralArea::setCurrentPage(KVeskPage* page)
     m_currentPage = page;
 }
 
+KVeskPage* KVeskCentralArea::pageByType(KVeskPluginWidget::WidgetType type) const
+{
+    const QList<KVeskPage*> pages = findChildren<KVeskPage*>(QString(), Qt::FindDirectChildrenOnly);
+    for (KVeskPage* page : pages) {
+        if (page->widgetType() == type)
+            return page;
+    }
+    return m_currentPage && m_currentPage->widgetType() == type ? m_currentPage.data() : nullptr;
+}
+
 KVeskPage* KVeskCentralArea::addPage(
     KVeskPluginWidget::WidgetType type, const QString& pageText, const QVariantMap& map)
 {

@@ -28,6 +28,9 @@ public:
     // The page shown, or null. The area does not take ownership of it.
     KVeskPage* currentPage() const;
     void setCurrentPage(KVeskPage* page);
+    // The page of type: the first of the area's child pages of that type in the order they were
+    // made, else the current page when it is of that type; null when none.
+    KVeskPage* pageByType(KVeskPluginWidget::WidgetType type) const;
 
     // Adds a page of type (owned by the area) with one sub-page, which becomes its current one and
     // gets a tab at the end of the main window's tab bar when the area belongs to a main window.

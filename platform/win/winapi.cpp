@@ -22,8 +22,7 @@ QString fromWide(LPCWSTR text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-struct LoadedModule
-{
+struct LoadedModule {
     HMODULE handle = nullptr;
     QString path;
 };
@@ -32,7 +31,7 @@ int collectModule(dl_phdr_info* info, size_t, void* data)
 {
     auto* list = static_cast<QList<LoadedModule>*>(data);
     const QString path = QString::fromLocal8Bit(info->dlpi_name ? info->dlpi_name : "");
-    list->append({reinterpret_cast<HMODULE>(info->dlpi_addr), path});
+    list->append({ reinterpret_cast<HMODULE>(info->dlpi_addr), path });
     return 0;
 }
 
@@ -81,7 +80,7 @@ bool readStampedVersion(const QString& path, DWORD& ms, DWORD& ls)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 DWORD GetLastError()
 {
@@ -105,7 +104,9 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
         return fake;
     }
     for (const LoadedModule& m : loadedModules()) {
-        if (!m.path.isEmpty() && QFileInfo(m.path).fileName() == wanted) {
+        // A module whose file is gone with its folder counts as unloaded, so a test root that was
+        // removed leaves no module behind for the next one.
+        if (!m.path.isEmpty() && QFileInfo(m.path).fileName() == wanted && QFileInfo::exists(m.path)) {
             SetLastError(ERROR_SUCCESS);
             return m.handle;
         }

@@ -5,6 +5,7 @@
 #include "base/ikpivranetwork.h"
 #include "base/ikpivrauserinfo.h"
 #include "base/kpivralibraryload.h"
+#include "base/kprocessstate.h"
 
 namespace {
 
@@ -15,8 +16,15 @@ EntryFunction s_netWorkEntry = nullptr;
 EntryFunction s_userInfoEntry = nullptr;
 EntryFunction s_baseEntry = nullptr;
 
-template <typename Service>
-Service* callEntry(const char* entryName, EntryFunction* slot)
+[[maybe_unused]] const bool s_resetRegistered = (KProcessState::registerReset([] {
+    s_batchDownloadEntry = nullptr;
+    s_netWorkEntry = nullptr;
+    s_userInfoEntry = nullptr;
+    s_baseEntry = nullptr;
+}),
+    true);
+
+template <typename Service> Service* callEntry(const char* entryName, EntryFunction* slot)
 {
     loadPivraBaseEntry(QString::fromLatin1(entryName), slot);
     if (!*slot)
@@ -24,12 +32,12 @@ Service* callEntry(const char* entryName, EntryFunction* slot)
     return reinterpret_cast<Service* (*)()>(*slot)();
 }
 
-}  // namespace
+} // namespace
 
 void loadPivraBaseEntry(const QString& entryName, EntryFunction* cache)
 {
-    pivra::base::resolveLibraryEntry(kLibraryName, entryName, cache, QStringLiteral("KPivraBase"),
-                                     QStringLiteral("KPivraResBaseLib"));
+    pivra::base::resolveLibraryEntry(
+        kLibraryName, entryName, cache, QStringLiteral("KPivraBase"), QStringLiteral("KPivraResBaseLib"));
 }
 
 EntryFunction* pivraNetWorkEntrySlot()

@@ -1,5 +1,6 @@
 #include "base/kpivrautils.h"
 
+#include "base/kprocessstate.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "plax/kpluginssettings.h"
@@ -101,12 +102,14 @@ QString KPivraUtils::domainUrl(const QString& name)
     KDomainMgr* manager = app ? app->getDomainMgr() : nullptr;
     if (!manager)
         return QString();
-    static const QHash<QString, QString> aliases = {
-        { QStringLiteral("client-mall"),
-            manager->getDomainUrl(QStringLiteral("pivraapivym")) + QStringLiteral("/proxy/client-mall") },
-    };
-    const auto it = aliases.constFind(name);
-    return it != aliases.constEnd() ? it.value() : manager->getDomainUrl(name);
+    // The alias is fixed at its first use.
+    static KProcessCached<QString> clientMall([] {
+        return KCoreApplication::instance()->getDomainMgr()->getDomainUrl(QStringLiteral("pivraapivym"))
+            + QStringLiteral("/proxy/client-mall");
+    });
+    if (name == QLatin1String("client-mall"))
+        return clientMall.get();
+    return manager->getDomainUrl(name);
 }
 
 QString KPivraUtils::cookieDomain(const QString& urlOrHost)
@@ -192,7 +195,8 @@ QString KPivraUtils::rmspValue(const QString& appName)
 
 bool KPivraUtils::isPartnerHost(const QString& url)
 {
-    static const PartnerTable table = loadPartnerTable();
+    static KProcessCached<PartnerTable> cachedTable(loadPartnerTable);
+    const PartnerTable table = cachedTable.get();
     const QString host = QUrl(url, QUrl::TolerantMode).host(QUrl::FullyDecoded);
     if (host.isEmpty())
         return false;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace pivra {
@@ -12,6 +13,8 @@ namespace {
 
 using Continuation = KPromise::Continuation;
 
+std::atomic<int> g_livePromises { 0 };
+
 // A continuation that runs f on the next turn of the calling thread's event loop.
 Continuation defer(const Continuation& f)
 {
@@ -19,6 +22,21 @@ Continuation defer(const Continuation& f)
 }
 
 } // namespace
+
+KPromise::KPromise()
+{
+    ++g_livePromises;
+}
+
+KPromise::~KPromise()
+{
+    --g_livePromises;
+}
+
+int KPromise::liveCount()
+{
+    return g_livePromises.load();
+}
 
 KPromise* KPromise::create(const StepHandler& executor)
 {

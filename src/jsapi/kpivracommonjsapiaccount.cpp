@@ -7,6 +7,7 @@
 #include "base/kmoduleutils.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
+#include "base/kprocessstate.h"
 #include "base/ksremonitor.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
@@ -53,12 +54,14 @@ void reportLegacyApiUse(QObject* object)
         return;
     const QString url = container->currentUrl().toString();
     static QSet<QString> reported;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { reported.clear(); }), true);
     if (reported.contains(url))
         return;
     reported.insert(url);
     if (KDcInfoCDetail::isFirebasePlatform())
         return;
-    static const SreMonitorPostFunction post = getSreMonitorPost();
+    static KProcessCached<SreMonitorPostFunction> cachedPost(getSreMonitorPost);
+    const SreMonitorPostFunction post = cachedPost.get();
     if (!post)
         return;
     SreMonitorRecord record;
@@ -83,7 +86,7 @@ QString stateAnswer(const QString& state)
     return JsonHelper::variantMapSerialize(answer);
 }
 
-}  // namespace
+} // namespace
 
 void KPivraCommonJsApi::initUserInfo()
 {
@@ -97,7 +100,7 @@ void KPivraCommonJsApi::initUserInfo()
     record.moduleName = getModuleName();
     record.displayName = getModuleName();
     record.moduleVersion = pivraModuleVersion();
-    record.infoUrls = QStringList {accountInfoUrl()};
+    record.infoUrls = QStringList { accountInfoUrl() };
     userInfo->registerModule(record);
 }
 
@@ -127,15 +130,17 @@ void KPivraCommonJsApi::getUserAccountInfoState(KxWebViewJSContext& ctx)
             const QString state = result->queryResult();
             guard->callbackToJS(callback, stateAnswer(state), true);
             if (result->errorCode() == 0) {
-                KxLoggerLite::writeInfo(kTag, QStringList {QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result"),
-                                                           QStringLiteral("queryResult:"), state}
-                                                  .join(QLatin1Char(' ')));
+                KxLoggerLite::writeInfo(kTag,
+                    QStringList { QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result"),
+                        QStringLiteral("queryResult:"), state }
+                        .join(QLatin1Char(' ')));
             } else {
                 // The reply carries the user's data: only its keys go to the log.
-                KxLoggerLite::writeInfo(kTag, QStringList {QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result error"),
-                                                           QStringLiteral("queryResult:"), state, QStringLiteral("respInfo:"),
-                                                           QStringList(result->respInfo().keys()).join(QLatin1Char(','))}
-                                                  .join(QLatin1Char(' ')));
+                KxLoggerLite::writeInfo(kTag,
+                    QStringList { QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result error"),
+                        QStringLiteral("queryResult:"), state, QStringLiteral("respInfo:"),
+                        QStringList(result->respInfo().keys()).join(QLatin1Char(',')) }
+                        .join(QLatin1Char(' ')));
             }
         },
         forceUpdate);

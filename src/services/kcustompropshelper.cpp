@@ -1,5 +1,6 @@
 #include "services/kcustompropshelper.h"
 
+#include "base/kprocessstate.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxloggerlite.h"
 #include "services/kcustompropspackage.h"
@@ -40,8 +41,8 @@ QVariant customPropsSetting(const QString& key, const QVariant& defaultValue)
 
 bool isCustomPropsDebug()
 {
-    static const bool debug = customPropsSetting(QStringLiteral("debug"), false).toBool();
-    return debug;
+    static KProcessCached<bool> debug([] { return customPropsSetting(QStringLiteral("debug"), false).toBool(); });
+    return debug.get();
 }
 
 void registerErrorInfoTypedef()

@@ -4,6 +4,7 @@
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "base/kpromise.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
@@ -101,11 +102,14 @@ QByteArray cacheIv(const QString& tag)
 
 qlolite::KxLocalStorage* pageHostStorage()
 {
-    static qlolite::KxLocalStorage storage;
+    static std::unique_ptr<qlolite::KxLocalStorage> storage;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { storage.reset(); }), true);
+    if (!storage)
+        storage = std::make_unique<qlolite::KxLocalStorage>();
     // A store that could not be opened is tried again on the next check.
-    if (!storage.isOpen())
-        storage.init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
-    return &storage;
+    if (!storage->isOpen())
+        storage->init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
+    return storage.get();
 }
 
 bool isCacheHit(const QString& appid, const QString& host, const QString& tag)

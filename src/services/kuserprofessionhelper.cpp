@@ -4,6 +4,7 @@
 #include "base/kclock.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "fetchra/fetchramgr.h"
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -66,8 +69,12 @@ QStringList variantToStringList(const QJsonValue& value)
 
 KUserProfessionHelper* KUserProfessionHelper::Instance()
 {
-    static KUserProfessionHelper instance;
-    return &instance;
+    // Made on first use; a test reset drops it with its queries and caches.
+    static std::unique_ptr<KUserProfessionHelper> instance;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { instance.reset(); }), true);
+    if (!instance)
+        instance.reset(new KUserProfessionHelper);
+    return instance.get();
 }
 
 KUserProfessionHelper::KUserProfessionHelper(QObject* parent)

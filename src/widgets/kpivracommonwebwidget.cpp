@@ -8,6 +8,7 @@
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "plax/plaxdirs.h"
 #include "plax/plaxi18n.h"
 #include "plax/plaxproduct.h"
@@ -83,6 +84,7 @@ QUrl localisedErrorPage(const QString& moduleName)
 
 // Set by the first showWebWidget of the process, whatever that call posts.
 bool g_firstShowDone = false;
+[[maybe_unused]] const bool g_resetRegistered = (KProcessState::registerReset([] { g_firstShowDone = false; }), true);
 
 } // namespace
 

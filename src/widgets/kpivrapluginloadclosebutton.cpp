@@ -1,5 +1,6 @@
 #include "widgets/kpivrapluginloadclosebutton.h"
 
+#include "base/kprocessstate.h"
 #include "qlolite/kdrawhelper.h"
 #include "qlolite/klitestyle.h"
 
@@ -11,17 +12,23 @@ namespace {
 
 enum Picture { NormalPicture = 0, HoverPicture = 1, PressedPicture = 2, DisabledPicture = 3 };
 
-// Made once per process, at the size of the first button that paints.
+QVector<QPixmap> makePictures(const QSize& size)
+{
+    const char* const names[] = { "dialogbox_close_m_16", "dialogbox_close_m_16_hover", "dialogbox_close_m_16_click",
+        "dialogbox_close_m_16_disable" };
+    QVector<QPixmap> list;
+    for (const char* name : names)
+        list.append(KDrawHelper::loadIcon(QString::fromLatin1(name)).pixmap(size, QIcon::Normal, QIcon::Off));
+    return list;
+}
+
+// Made once per process, at the size of the first button that paints. GUI thread only.
 const QVector<QPixmap>& pictures(const QSize& size)
 {
-    static const QVector<QPixmap> made = [size] {
-        const char* const names[] = { "dialogbox_close_m_16", "dialogbox_close_m_16_hover",
-            "dialogbox_close_m_16_click", "dialogbox_close_m_16_disable" };
-        QVector<QPixmap> list;
-        for (const char* name : names)
-            list.append(KDrawHelper::loadIcon(QString::fromLatin1(name)).pixmap(size, QIcon::Normal, QIcon::Off));
-        return list;
-    }();
+    static QVector<QPixmap> made;
+    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { made.clear(); }), true);
+    if (made.isEmpty())
+        made = makePictures(size);
     return made;
 }
 

@@ -126,6 +126,26 @@ TEST(KPromiseTest, FinallyEntriesRunOnceAtTheEnd)
     EXPECT_EQ(ends, 1);
 }
 
+TEST(KPromiseTest, LiveCountFollowsPromisesUntilTheirChainEnds)
+{
+    const int before = KPromise::liveCount();
+    Continuation held;
+    KPromise* ending = KPromise::create([](Continuation resolve, Continuation) { resolve(); });
+    KPromise* stalled = KPromise::create([&held](Continuation resolve, Continuation) { held = resolve; });
+    const QPointer<QObject> endingGuard(ending);
+    const QPointer<QObject> stalledGuard(stalled);
+    EXPECT_EQ(KPromise::liveCount(), before + 2);
+    ending->run();
+    stalled->run();
+    ASSERT_TRUE(waitUntilDeleted(endingGuard));
+    settle();
+    EXPECT_EQ(KPromise::liveCount(), before + 1) << "a chain that never ends keeps its promise";
+    ASSERT_TRUE(held);
+    held();
+    ASSERT_TRUE(waitUntilDeleted(stalledGuard));
+    EXPECT_EQ(KPromise::liveCount(), before);
+}
+
 // all(): the tasks' continuations are kept so the test decides when each one answers.
 class KPromiseAllTest : public testing::Test {
 protected:

@@ -15,7 +15,6 @@
 #include "qlolite/kxlocalstorage.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
-#include "support/jsonprinters.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>

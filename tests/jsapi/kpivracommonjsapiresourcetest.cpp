@@ -470,9 +470,6 @@ protected:
         clearControls();
         pivratest::removeModule(QStringLiteral("kpivrabase"));
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivracorelite")));
-        // A library once loaded stays for the process.
-        if (getPivraBatchDownload())
-            GTEST_SKIP() << "the store base library was loaded earlier in this process";
         createApi();
     }
 };

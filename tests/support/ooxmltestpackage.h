@@ -59,9 +59,3 @@ QList<QPair<QString, QString>> readRelationships(const QString& path);
 QStringList packageProblems(const QString& source, const QString& output, const QSet<QString>& mayChange);
 
 } // namespace packagetest
-
-// Readable gtest output for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}

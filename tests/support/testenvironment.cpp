@@ -1,5 +1,8 @@
 #include "support/testenvironment.h"
 
+#include "base/kclock.h"
+#include "base/kprocessstate.h"
+#include "control/resetall.h"
 #include "control/webviewcontrol.h"
 #include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 
 namespace pivratest {
 
@@ -45,6 +49,19 @@ QString TestRoot::path() const
     return m_dir.path();
 }
 
+void resetProcessState()
+{
+    control::resetAll();
+    KProcessState::resetForTesting();
+    KClock::setNowFunctionForTesting({});
+}
+
+void settleAfterCase()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 QString pluginFile(const QString& moduleName)
@@ -60,17 +77,23 @@ QString moduleNameOfVariant(const QString& variant)
     return underscore < 0 ? variant : variant.left(underscore);
 }
 
-}  // namespace
+} // namespace
 
 bool installModule(const QString& variant)
 {
     const QString moduleName = moduleNameOfVariant(variant);
-    const QString source = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(variant, plax::getLibFileName(moduleName));
+    const QString source
+        = QStringLiteral(PIVRA_MODULE_OUTPUT_DIR "/%1/%2").arg(variant, plax::getLibFileName(moduleName));
     if (!QFileInfo::exists(source))
         return false;
+    // A new file under the name, never the loaded one rewritten in place: a module mapped by an
+    // earlier case must stay intact.
     const QString target = pluginFile(moduleName);
-    QFile::remove(target);
-    return QFile::copy(source, target);
+    const QString staged = target + QStringLiteral(".staged");
+    QFile::remove(staged);
+    if (!QFile::copy(source, staged))
+        return false;
+    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 void removeModule(const QString& moduleName)
@@ -80,7 +103,10 @@ void removeModule(const QString& moduleName)
 
 void installBrokenModule(const QString& moduleName)
 {
-    QFile file(pluginFile(moduleName));
+    // Unlinked first, so a loaded module's pages are not truncated under it.
+    const QString target = pluginFile(moduleName);
+    QFile::remove(target);
+    QFile file(target);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write("this is not a shared library\n");
 }
@@ -88,7 +114,7 @@ void installBrokenModule(const QString& moduleName)
 bool installStoreModules()
 {
     return installModule(QStringLiteral("kpivrabase")) && installModule(QStringLiteral("kpivracorelite"))
-           && installModule(QStringLiteral("zantheril"));
+        && installModule(QStringLiteral("zantheril"));
 }
 
 bool useFixtureEncryptionKeys(const QByteArray& iv)
@@ -125,4 +151,4 @@ bool waitFor(const std::function<bool()>& predicate, int timeoutMs)
     return true;
 }
 
-}  // namespace pivratest
+} // namespace pivratest

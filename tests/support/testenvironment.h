@@ -13,8 +13,7 @@ void prepareProcessEnvironment();
 
 // A fresh root folder for the stand-ins (PIVRA_ROOT) for the life of the object; the previous
 // root comes back afterwards.
-class TestRoot
-{
+class TestRoot {
 public:
     TestRoot();
     ~TestRoot();
@@ -24,6 +23,12 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
 };
+
+// Forgets what an earlier case left in this process: the stand-ins' state, the library's
+// process-wide caches and the test clock.
+void resetProcessState();
+// Lets objects deleted later by the last case go before the next one starts.
+void settleAfterCase();
 
 // Copies a built stand-in module (variant "kpivrabase", "kpivrabase_nonetwork", "kpivracorelite",
 // "zantheril") into the plug-in folder under its library file name. False when it is missing.
@@ -45,4 +50,4 @@ QString artifactDir();
 // Runs the event loop until predicate is true or timeoutMs pass; the predicate's last answer.
 bool waitFor(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
-}  // namespace pivratest
+} // namespace pivratest

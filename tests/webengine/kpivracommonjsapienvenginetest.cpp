@@ -7,7 +7,6 @@
 #include "qlolite/kxwebviewjscontext.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
-#include "support/jsonprinters.h"
 #include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "widgets/kpivracommonwebdiaglog.h"

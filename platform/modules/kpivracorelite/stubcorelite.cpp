@@ -8,6 +8,8 @@
 #include "stubhandler.h"
 #include "stubresourcehandler.h"
 
+#include <QWidget>
+
 void StubThemeStyleHelper::initThemeStyle(const QString& moduleName, const QString& skinConfigPath)
 {
     control::recordThemeStyleInit(moduleName, skinConfigPath);
@@ -30,8 +32,10 @@ bool StubCoreLite::isFpcCombConfigReady()
     return control::fpcCombConfigReady();
 }
 
-void StubCoreLite::openUnifyPayDialog(const QString&, const QString&, QWidget*, QObject*, const QVariantMap&)
+void StubCoreLite::openUnifyPayDialog(
+    const QString& url, const QString& moduleName, QWidget* parent, QObject* jsApi, const QVariantMap& args)
 {
+    control::recordPayDialogCall({ url, moduleName, parent, jsApi, args });
 }
 
 KxWebViewJSApiHandler* StubCoreLite::createHandler(const QString& name, QObject* parent, KxWebViewAsynJSObject* jsApi)

@@ -8,7 +8,6 @@
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "storestub/storestubserver.h"
-#include "support/jsonprinters.h"
 #include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "veskara/kveskapplication.h"

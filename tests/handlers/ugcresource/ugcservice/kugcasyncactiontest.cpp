@@ -14,11 +14,6 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace {
 
 // Records the callbacks of a step as "progress:<p>:<code>", "success:<code>", "failure:<code>".

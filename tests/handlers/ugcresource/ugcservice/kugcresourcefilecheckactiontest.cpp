@@ -15,11 +15,6 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace {
 
 constexpr qint64 kTenMiB = 10485760;

@@ -20,11 +20,6 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 using pivra::base::KThreadRunner;
 using pivra::base::KThreadRunnerRegistry;
 

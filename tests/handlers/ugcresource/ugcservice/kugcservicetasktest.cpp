@@ -13,11 +13,6 @@
 #include <memory>
 #include <ostream>
 
-void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace {
 
 // How a step answers its exec().

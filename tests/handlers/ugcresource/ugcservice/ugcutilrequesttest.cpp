@@ -5,10 +5,10 @@
 #include "control/recorder.h"
 #include "control/resnetworkcontrol.h"
 #include "coreapp/kdomainmgr.h"
-#include "plax/kpluginssettings.h"
 #include "storestub/storestubcloud.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
+#include "support/ugctransferhosts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,6 @@
 #include <optional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 using pivratest::waitFor;
 using storestub::StoreStubCloud;
 
@@ -42,15 +34,6 @@ const QString kFileUrlPath = QStringLiteral("/proxy/tools/api/cloud/v1/file_url"
 QJsonObject parse(const QByteArray& text)
 {
     return QJsonDocument::fromJson(text).object();
-}
-
-void setTransferHosts(const QStringList& hosts)
-{
-    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    settings.setValue(QStringLiteral("ugcTransferHosts"), hosts);
-    settings.endGroup();
-    settings.sync();
 }
 
 // What one call answered: the result callback's values or the failure record.
@@ -84,7 +67,7 @@ protected:
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivrabase")));
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
-        setTransferHosts({ QStringLiteral("127.0.0.1") });
+        pivratest::setUgcTransferHosts({ QStringLiteral("127.0.0.1") });
         control::clearKpivrabase();
         control::clearSdkUploads();
         control::clearSdkDownloads();
@@ -169,11 +152,8 @@ protected:
     QTemporaryDir dir;
 };
 
-// First in the program: a network service once loaded stays for the process's life.
 TEST(UgcRequestNoNetworkTest, WithoutTheNetworkServiceRequestsFailAtOnce)
 {
-    if (*pivraNetWorkEntrySlot())
-        GTEST_SKIP() << "the network service is loaded in this process already";
     pivratest::removeModule(QStringLiteral("kpivrabase"));
     storestub::StoreStubServer server;
     ASSERT_TRUE(server.start());
@@ -410,7 +390,7 @@ TEST_F(UgcRequestTest, TransfersGoOnlyToHttpUrlsOfStoreHosts)
     EXPECT_TRUE(cloud().pendingTransfers().isEmpty());
 
     // Once the list is set, only its hosts are allowed.
-    setTransferHosts({ QStringLiteral("localhost") });
+    pivratest::setUgcTransferHosts({ QStringLiteral("localhost") });
     auto allowed = uploadAction(
         info->map.value("request").toMap().value("headers").toMap(), info->map.value("url").toString(), path);
     wait(*allowed);

@@ -1,0 +1,291 @@
+#include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
+
+#include "base/kmoduleutils.h"
+#include "base/kpromise.h"
+#include "coreapp/kcoreapplication.h"
+#include "coreapp/kdomainmgr.h"
+#include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
+#include "handlers/ugcresource/ugcservice/ugcpath.h"
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/plaxdirs.h"
+#include "qlolite/kpivraresnetworksdk.h"
+#include "qlolite/kxloggerlite.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStorageInfo>
+
+namespace {
+
+using pivra::base::KPromise;
+
+const QString kLogTag = QStringLiteral("KUgcCloudResourceUploadAction");
+const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
+constexpr int kPostRequestKind = 3;
+
+QString rollbackDeleteUrl()
+{
+    const KCoreApplication* app = KCoreApplication::instance();
+    const KDomainMgr* domains = app ? app->getDomainMgr() : nullptr;
+    const QString base = domains ? domains->getDomainUrl(QStringLiteral("pivraapivym")) : QString();
+    return base + kRollbackDeletePath;
+}
+
+// The reply entry named by the second '.'-separated part of a text such as "headers.etag"; empty when
+// there is none.
+QString replyEntryName(const QString& path)
+{
+    return path.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(1);
+}
+
+// Deletes a cloud file this step uploaded; done runs once the request answered (or at once when
+// nothing can be sent). The outcome reaches nobody but the log.
+void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString& fileId, std::function<void()> done)
+{
+    if (!proxy) {
+        KxLoggerLite::writeWarning(
+            kLogTag, QStringLiteral("cloud file %1 stays in the cloud: no cloud-file proxy to delete it").arg(fileId));
+        if (done)
+            done();
+        return;
+    }
+    const QVariantMap body { { QStringLiteral("group_id"), proxy->corpSpecialGroupId().toLongLong(nullptr, 10) },
+        { QStringLiteral("file_id"), fileId.toLongLong(nullptr, 10) } };
+
+    kpivraresnetwork::UploadArgs args;
+    args.urls = QStringList { rollbackDeleteUrl() };
+    args.requestKind = kPostRequestKind;
+    args.headers = QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf8") } };
+    args.moduleName = plax::dirs::getModuleName(reinterpret_cast<const void*>(&rollbackDeleteUrl));
+    args.moduleVersion = pivraModuleVersion();
+    KPivraResNetworkSDK::getInstance()->upload(
+        args, UGCUtil::jsonBodyBytes(body),
+        [fileId, done](const QString&, const kpivraresupload::UploadSuccessInfo& info) {
+            const QJsonObject answer = QJsonDocument::fromJson(info.response.toUtf8()).object();
+            if (answer.value(QStringLiteral("result")).toString() != QLatin1String("ok"))
+                KxLoggerLite::writeWarning(kLogTag,
+                    QStringLiteral("rollback delete of cloud file %1 failed: %2").arg(fileId, info.response.left(200)));
+            if (done)
+                done();
+        },
+        [](const QString&, int) {},
+        [fileId, done](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
+            KxLoggerLite::writeWarning(kLogTag,
+                QStringLiteral("rollback delete of cloud file %1 failed: HTTP %2, error %3, %4")
+                    .arg(fileId)
+                    .arg(info.httpStatusCode)
+                    .arg(info.errorCode)
+                    .arg(info.description));
+            if (done)
+                done();
+        });
+}
+
+} // namespace
+
+KUgcCloudResourceUploadAction::KUgcCloudResourceUploadAction(QPointer<KxCloudFileProxyExLib> proxy)
+    : cloudFileProxy(std::move(proxy))
+{
+}
+
+KUgcCloudResourceUploadAction::~KUgcCloudResourceUploadAction() = default;
+
+qint64 KUgcCloudResourceUploadAction::bytesAvailable(const QString& folder) const
+{
+    QStorageInfo storage(folder);
+    if (folder.isEmpty() || !storage.isValid())
+        storage = QStorageInfo::root();
+    return storage.bytesAvailable();
+}
+
+bool KUgcCloudResourceUploadAction::live(const QPointer<KUgcCloudResourceUploadAction>& step)
+{
+    return step && step->uploading;
+}
+
+void KUgcCloudResourceUploadAction::exec()
+{
+    const KUgcResourceInfo record = resInfo ? *resInfo : KUgcResourceInfo();
+    if (!cloudFileProxy || !QFileInfo(record.localFilePath).isFile()) {
+        reportFailure();
+        return;
+    }
+    // An unknown amount (negative) reads as plenty, as in an unsigned comparison.
+    if (static_cast<quint64>(bytesAvailable(readCloudSyncFileRoot())) < record.size) {
+        reportFailure(KUgcEnum::CLOUD_CACHE_IS_FULL_ERROR);
+        return;
+    }
+
+    uploading = true;
+    const Args args = std::make_shared<QVariantMap>(QVariantMap {
+        { QStringLiteral("folder"),
+            UGCPath::getCloudDirPath(KUgcEnum::KUgcResourceType(record.resType))
+                .replace(QLatin1Char('|'), QLatin1Char('/')) },
+        { QStringLiteral("name"), UGCUtil::calcFileNameOnCloud(record) },
+        { QStringLiteral("size"), QVariant::fromValue<quint64>(record.size) },
+        { QStringLiteral("sha256"), record.sha256 },
+    });
+
+    // A stage that finds the upload gone or undone ends the chain at once.
+    const QPointer<KUgcCloudResourceUploadAction> self(this);
+    using Stage = void (KUgcCloudResourceUploadAction::*)(const Args&, Continuation, Continuation);
+    const auto stage = [self, args](Stage step) {
+        return [self, args, step](Continuation resolve, Continuation reject) {
+            if (live(self))
+                (self.data()->*step)(args, resolve, reject);
+            else
+                reject();
+        };
+    };
+    KPromise::create(stage(&KUgcCloudResourceUploadAction::requestUploadInfoStep))
+        ->then(stage(&KUgcCloudResourceUploadAction::uploadFileStep))
+        ->then(stage(&KUgcCloudResourceUploadAction::commitUploadStep))
+        ->run();
+}
+
+void KUgcCloudResourceUploadAction::requestUploadInfoStep(const Args& args, Continuation resolve, Continuation reject)
+{
+    const QPointer<KUgcCloudResourceUploadAction> self(this);
+    UGCUtil::requestUgcUploadInfo(*args,
+        std::function<void(const QVariantMap&)>([self, args, resolve, reject](const QVariantMap& data) {
+            if (!live(self)) {
+                reject();
+                return;
+            }
+            if (!data.contains(QStringLiteral("request")) || !data.contains(QStringLiteral("url"))
+                || !data.contains(QStringLiteral("parent_id"))) {
+                reject();
+                self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+                return;
+            }
+            args->insert(QStringLiteral("data"), data);
+            resolve();
+        }),
+        [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
+            reject();
+            if (live(self))
+                self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+        });
+}
+
+void KUgcCloudResourceUploadAction::uploadFileStep(const Args& args, Continuation resolve, Continuation reject)
+{
+    const QPointer<KUgcCloudResourceUploadAction> self(this);
+    const QVariantMap data = args->value(QStringLiteral("data")).toMap();
+    // The URL is held to the store's transfer hosts by the request utility, which refuses others at once.
+    UGCUtil::requestUgcUploadAction(
+        data.value(QStringLiteral("request")).toMap().value(QStringLiteral("headers")).toMap(),
+        data.value(QStringLiteral("url")).toString(), resInfo->localFilePath,
+        [self, args, resolve, reject](const QString&, const QVariantMap& reply) {
+            if (!live(self)) {
+                reject();
+                return;
+            }
+            const QVariantMap response
+                = args->value(QStringLiteral("data")).toMap().value(QStringLiteral("response")).toMap();
+            const QString keyEntry = replyEntryName(response.value(QStringLiteral("args_key")).toString());
+            const QString etagEntry = replyEntryName(response.value(QStringLiteral("args_etag")).toString());
+            const QString key = keyEntry.isEmpty() ? QString() : reply.value(keyEntry).toString();
+            // Without the object key there is nothing to commit.
+            if (reply.isEmpty() || key.isEmpty()) {
+                reject();
+                self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+                return;
+            }
+            args->insert(QStringLiteral("key"), key);
+            args->insert(QStringLiteral("etag"), etagEntry.isEmpty() ? QString() : reply.value(etagEntry).toString());
+            resolve();
+        },
+        [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
+            reject();
+            if (live(self))
+                self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+        },
+        [self](int percent) {
+            // 100 only once the commit named the file.
+            if (live(self))
+                self->reportProgress(qMin(percent, 99));
+        });
+}
+
+void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuation resolve, Continuation reject)
+{
+    const QVariantMap data = args->value(QStringLiteral("data")).toMap();
+    const QVariantMap body {
+        { QStringLiteral("name"), args->value(QStringLiteral("name")).toString() },
+        { QStringLiteral("size"), QVariant::fromValue<quint64>(resInfo->size) },
+        { QStringLiteral("etag"), args->value(QStringLiteral("etag")).toString() },
+        { QStringLiteral("key"), args->value(QStringLiteral("key")).toString() },
+        { QStringLiteral("sha1"), resInfo->sha1 },
+        { QStringLiteral("parentid"), data.value(QStringLiteral("parent_id")).toLongLong() },
+        { QStringLiteral("store"), data.value(QStringLiteral("store")) },
+    };
+    commitPending = true;
+    const QPointer<KUgcCloudResourceUploadAction> self(this);
+    const QPointer<KxCloudFileProxyExLib> proxy = cloudFileProxy;
+    UGCUtil::requestUgcUploadInfo(body, std::function<void(const QString&)>([self, proxy, resolve](const QString& id) {
+        resolve();
+        if (self)
+            self->onCommitReply(id);
+        else if (!id.isEmpty())
+            rollbackDelete(proxy, id, nullptr); // the step died with its task: the file is nobody's
+    }),
+        [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
+            reject();
+            if (self)
+                self->onCommitFailed();
+        });
+}
+
+void KUgcCloudResourceUploadAction::onCommitReply(const QString& id)
+{
+    commitPending = false;
+    if (!uploading) {
+        // Undone while the commit was on its way: the new file must not stay behind.
+        if (id.isEmpty())
+            deleteLater();
+        else
+            deleteUploadedFile(id);
+        return;
+    }
+    if (id.isEmpty()) {
+        reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+        return;
+    }
+    uploadedFileId = id;
+    resInfo->cloudFileId = id;
+    reportSuccess();
+}
+
+void KUgcCloudResourceUploadAction::onCommitFailed()
+{
+    commitPending = false;
+    if (!uploading)
+        deleteLater();
+    else
+        reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
+}
+
+void KUgcCloudResourceUploadAction::unExec()
+{
+    if (undone)
+        return;
+    undone = true;
+    // The rollback outlives the task that undoes the step.
+    setParent(nullptr);
+    uploading = false;
+    if (!uploadedFileId.isEmpty())
+        deleteUploadedFile(uploadedFileId);
+    else if (!commitPending)
+        deleteLater();
+}
+
+void KUgcCloudResourceUploadAction::deleteUploadedFile(const QString& fileId)
+{
+    const QPointer<KUgcCloudResourceUploadAction> self(this);
+    rollbackDelete(cloudFileProxy, fileId, [self]() {
+        if (self)
+            self->deleteLater();
+    });
+}

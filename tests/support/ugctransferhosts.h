@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace pivratest {
+
+// Sets the plug-in setting "ugcTransferHosts" (group "kpivracommon"): the hosts UGC file transfers
+// may go to.
+void setUgcTransferHosts(const QStringList& hosts);
+
+} // namespace pivratest

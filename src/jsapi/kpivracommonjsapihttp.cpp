@@ -209,10 +209,25 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
         return;
     const QUrl url
         = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    if (!isWebUrl(url)) {
+        // Answered without a session, as a stream that could not be opened.
+        KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page stream refused: not an http(s) URL"));
+        return;
+    }
+    QVariantMap headers = args.value(QStringLiteral("header")).toMap();
+    for (auto it = headers.begin(); it != headers.end();) {
+        if (it.key().isEmpty() || !isSafeHeaderText(it.key().toUtf8())
+            || !isSafeHeaderText(JsonHelper::convertVariantToString(it.value()).toUtf8())) {
+            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page header refused: line break in it"));
+            it = headers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     QVariantMap options;
-    options.insert(QStringLiteral("Cookie"), args.value(QStringLiteral("cookie")).toMap());
+    options.insert(QStringLiteral("Cookie"), safeCookies(args.value(QStringLiteral("cookie")).toMap()));
     options.insert(QStringLiteral("data"), postBody(args));
-    options.insert(QStringLiteral("header"), args.value(QStringLiteral("header")).toMap());
+    options.insert(QStringLiteral("header"), headers);
     options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
     QString sessionId;
     if (IKPivraNetWork* network = getPivraNetWork())

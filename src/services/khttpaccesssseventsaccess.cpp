@@ -1,5 +1,6 @@
 #include "services/khttpaccesssseventsaccess.h"
 
+#include "base/klogtags.h"
 #include "services/kpivrahttpsettings.h"
 
 #include "qlolite/kxloggerlite.h"
@@ -24,7 +25,7 @@ QString textUpToFirstZero(const char* bytes, int length, bool mayHoldZero)
 void warnLongLine(qint64 maxLine)
 {
     KxLoggerLite::writeWarning(
-        QStringLiteral("KHttpAccessSSEventsAccess"), QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
+        pivra::logtag::eventStream, QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
 }
 
 } // namespace

@@ -212,14 +212,16 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
         = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
     if (!isWebUrl(url)) {
         // Answered without a session, as a stream that could not be opened.
-        KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page stream refused: not an http(s) URL"));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::commonJsApi, QStringLiteral("page stream refused: not an http(s) URL"));
         return;
     }
     QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     for (auto it = headers.begin(); it != headers.end();) {
         if (it.key().isEmpty() || !isSafeHeaderText(it.key().toUtf8())
             || !isSafeHeaderText(JsonHelper::convertVariantToString(it.value()).toUtf8())) {
-            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page header refused: line break in it"));
+            KxLoggerLite::writeWarning(
+                pivra::logtag::commonJsApi, QStringLiteral("page header refused: line break in it"));
             it = headers.erase(it);
         } else {
             ++it;

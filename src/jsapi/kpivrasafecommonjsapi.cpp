@@ -133,30 +133,14 @@ void KPivraSafeCommonJSAPI::getUserInfoCookie(KxWebViewJSContext& ctx)
 
 void KPivraSafeCommonJSAPI::httpGet(KxWebViewJSContext& ctx)
 {
-    if (!passesUrlGate(ctx)) {
-        setError(ctx, "parameter of 'url' is empty or is not legal");
-        return;
-    }
-    if (const char* refused = credentialOverride(parseContextArgs(ctx))) {
-        KxLoggerLite::writeWarning(QLatin1String(LogTag), QStringLiteral("httpGet refused: %1").arg(refused));
-        setError(ctx, refused);
-        return;
-    }
-    qlolite::KxCommonJsApi::httpGet(ctx);
+    if (passesRequestGate(ctx, "httpGet"))
+        qlolite::KxCommonJsApi::httpGet(ctx);
 }
 
 void KPivraSafeCommonJSAPI::httpPost(KxWebViewJSContext& ctx)
 {
-    if (!passesUrlGate(ctx)) {
-        setError(ctx, "parameter of 'url' is empty or is not legal");
-        return;
-    }
-    if (const char* refused = credentialOverride(parseContextArgs(ctx))) {
-        KxLoggerLite::writeWarning(QLatin1String(LogTag), QStringLiteral("httpPost refused: %1").arg(refused));
-        setError(ctx, refused);
-        return;
-    }
-    qlolite::KxCommonJsApi::httpPost(ctx);
+    if (passesRequestGate(ctx, "httpPost"))
+        qlolite::KxCommonJsApi::httpPost(ctx);
 }
 
 void KPivraSafeCommonJSAPI::httpDelete(KxWebViewJSContext& ctx)
@@ -204,6 +188,20 @@ void KPivraSafeCommonJSAPI::registPushUIEventHandler(KxWebViewJSContext& ctx)
 void KPivraSafeCommonJSAPI::webLoadFinish(KxWebViewJSContext&)
 {
     emit webPageInitialed();
+}
+
+bool KPivraSafeCommonJSAPI::passesRequestGate(KxWebViewJSContext& ctx, const char* method)
+{
+    if (!passesUrlGate(ctx)) {
+        setError(ctx, "parameter of 'url' is empty or is not legal");
+        return false;
+    }
+    if (const char* refused = credentialOverride(parseContextArgs(ctx))) {
+        KxLoggerLite::writeWarning(QLatin1String(LogTag), QStringLiteral("%1 refused: %2").arg(method, refused));
+        setError(ctx, refused);
+        return false;
+    }
+    return true;
 }
 
 bool KPivraSafeCommonJSAPI::passesUrlGate(KxWebViewJSContext& ctx)

@@ -57,5 +57,9 @@ protected:
     QPointer<KPivraJsApiLite> baseUtil;
 
 private:
+    // A non-empty "url" that the URL check accepts.
     bool passesUrlGate(KxWebViewJSContext& ctx);
+    // The URL gate, then no page header or cookie that replaces the store's credentials; a refusal
+    // is answered into ctx.
+    bool passesRequestGate(KxWebViewJSContext& ctx, const char* method);
 };

@@ -6,6 +6,7 @@
 #include "jsapi/handlers/kpivracommonutilhandler.h"
 #include "qlolite/kxcommonjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "support/utilhandlerfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,8 @@ QStringList utilCallNames()
     return names;
 }
 
-class Api : public qlolite::KxCommonJsApi {
-    Q_OBJECT
-public:
-    using qlolite::KxCommonJsApi::KxCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-};
-
-// Captures what the desktop services are asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using pivratest::PlainJsApi;
+using pivratest::UrlCatcher;
 
 // The safe handler as "common.util" of one page, the plain common util handler of another, and the
 // URL check's default list (https on the store's domain).
@@ -71,9 +59,9 @@ protected:
     void SetUp() override
     {
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        safeApi = new Api(&safeContainer);
+        safeApi = new PlainJsApi(&safeContainer);
         safeApi->setHandler(QStringLiteral("common.util"), new KPivraSafeJsLiteCommonUtilHandler(safeApi, safeApi));
-        plainApi = new Api(&plainContainer);
+        plainApi = new PlainJsApi(&plainContainer);
         plainApi->setHandler(QStringLiteral("common.util"), new KPivraCommonUtilHandler(plainApi, plainApi));
     }
     void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
@@ -90,8 +78,8 @@ protected:
     UrlCatcher catcher;
     KxWebViewContainer safeContainer;
     KxWebViewContainer plainContainer;
-    Api* safeApi = nullptr;
-    Api* plainApi = nullptr;
+    PlainJsApi* safeApi = nullptr;
+    PlainJsApi* plainApi = nullptr;
 };
 
 TEST_F(SafeCommonUtilHandlerTest, ForwardedMethodsAnswerAsTheCommonUtilHandler)
@@ -221,5 +209,3 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
 }
 
 } // namespace
-
-#include "kpivrasafejslitecommonutilhandlertest.moc"

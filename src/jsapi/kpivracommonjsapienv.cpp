@@ -211,7 +211,7 @@ void KPivraCommonJsApi::openFontLicenseDlg(KxWebViewJSContext& ctx)
     IKPivraCoreLite* coreLite = getPivraCoreLite();
     if (!coreLite)
         return;
-    if (fontLicenseDialogShown) {
+    if (m_fontLicenseDialogShown) {
         setError(ctx, QStringLiteral("font license dialog is already shown"));
         return;
     }
@@ -226,12 +226,12 @@ void KPivraCommonJsApi::openFontLicenseDlg(KxWebViewJSContext& ctx)
 
     // exec() runs a nested event loop, in which the page may call again or this object may go away.
     const QPointer<KPivraCommonJsApi> self(this);
-    fontLicenseDialogShown = true;
+    m_fontLicenseDialogShown = true;
     const int code = dialog->exec();
     delete dialog.data();
     if (!self)
         return;
-    fontLicenseDialogShown = false;
+    m_fontLicenseDialogShown = false;
     ctx.result()["code"] = code;
 }
 

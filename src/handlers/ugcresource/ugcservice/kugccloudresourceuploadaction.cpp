@@ -221,7 +221,7 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
         { QStringLiteral("parentid"), data.value(QStringLiteral("parent_id")).toLongLong() },
         { QStringLiteral("store"), data.value(QStringLiteral("store")) },
     };
-    commitPending = true;
+    m_commitPending = true;
     const QPointer<KUgcCloudResourceUploadAction> self(this);
     const QPointer<KxCloudFileProxyExLib> proxy = cloudFileProxy;
     UGCUtil::requestUgcUploadInfo(body, std::function<void(const QString&)>([self, proxy, resolve](const QString& id) {
@@ -240,7 +240,7 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
 
 void KUgcCloudResourceUploadAction::onCommitReply(const QString& id)
 {
-    commitPending = false;
+    m_commitPending = false;
     if (!uploading) {
         // Undone while the commit was on its way: the new file must not stay behind.
         if (id.isEmpty())
@@ -253,14 +253,14 @@ void KUgcCloudResourceUploadAction::onCommitReply(const QString& id)
         reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
         return;
     }
-    uploadedFileId = id;
+    m_uploadedFileId = id;
     resInfo->cloudFileId = id;
     reportSuccess();
 }
 
 void KUgcCloudResourceUploadAction::onCommitFailed()
 {
-    commitPending = false;
+    m_commitPending = false;
     if (!uploading)
         deleteLater();
     else
@@ -275,9 +275,9 @@ void KUgcCloudResourceUploadAction::unExec()
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;
-    if (!uploadedFileId.isEmpty())
-        deleteUploadedFile(uploadedFileId);
-    else if (!commitPending)
+    if (!m_uploadedFileId.isEmpty())
+        deleteUploadedFile(m_uploadedFileId);
+    else if (!m_commitPending)
         deleteLater();
 }
 

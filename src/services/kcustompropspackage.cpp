@@ -601,13 +601,7 @@ bool readCustomPropsValues(const QByteArray& custom, QHash<QString, QString>& va
     return !reader.hasError();
 }
 
-// One entry of the package written: index of the source entry it takes the place of (-1 for a
-// new one), its name and its bytes.
-struct StoredPart {
-    zip_int64_t index;
-    QString name;
-    QByteArray bytes;
-};
+using StoredPart = KZipPart;
 
 // Adds an entry of the source as it is stored there: the compressed data is copied, not inflated
 // and compressed again.
@@ -655,6 +649,9 @@ bool addStoredPart(zip_t* target, const StoredPart& part)
 KModifyCustomPropsErrorInfo writePackage(
     zip_t* source, const QString& sourcePath, const QString& output, const QList<StoredPart>& parts)
 {
+    const zip_int64_t count = zip_get_num_entries(source, 0);
+    if (count >= 0 && count <= 0xffff && writePackageCopy(sourcePath, int(count), parts, output))
+        return errorInfo(0, QString());
     const KModifyCustomPropsErrorInfo copyFailed
         = errorInfo(kCodeCopy, QStringLiteral("file %1 to %2 copy failed").arg(sourcePath, output));
     zip_error_t error;
@@ -665,7 +662,6 @@ KModifyCustomPropsErrorInfo writePackage(
     zip_t* target = archive.get();
     if (!target)
         return copyFailed;
-    const zip_int64_t count = zip_get_num_entries(source, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         const auto replacement = std::find_if(
             parts.cbegin(), parts.cend(), [index](const StoredPart& part) { return part.index == index; });

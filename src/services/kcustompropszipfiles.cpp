@@ -1,14 +1,19 @@
 #include "services/kcustompropszipfiles.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QVector>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 
 namespace kpivra {
 namespace KCustomPropsHelper {
@@ -41,6 +46,33 @@ zip_int64_t writeStat(void* data, zip_uint64_t length, zip_error_t* error, qint6
     stat->size = zip_uint64_t(size);
     stat->valid |= ZIP_STAT_SIZE;
     return sizeof(zip_stat_t);
+}
+
+// A new file of a name nobody uses beside path, made with the default permissions.
+bool openTemporaryBeside(QFile& file, const QString& path, QIODevice::OpenMode mode)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(
+            QStringLiteral("%1.%2.tmp").arg(path).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (file.open(mode | QIODevice::NewOnly))
+            return true;
+        if (!file.exists())
+            return false;
+    }
+    return false;
+}
+
+// Renames the closed file over path in one step (unlike QFile::rename, it replaces a file there)
+// or removes it.
+bool renameOver(QFile& file, const QString& path)
+{
+    std::error_code renameError;
+    std::filesystem::rename(nativePath(file.fileName()), nativePath(path), renameError);
+    if (renameError) {
+        file.remove();
+        return false;
+    }
+    return true;
 }
 
 // Reads through a block read ahead, so the many small reads and seeks of libzip within one
@@ -134,20 +166,7 @@ struct SaveSource {
     zip_error_t error;
     QByteArray pending;
 
-    // A new file of a name nobody uses, made with the default permissions.
-    bool openTemporary()
-    {
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            file.setFileName(QStringLiteral("%1.%2.tmp")
-                                 .arg(path)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return true;
-            if (!file.exists())
-                return false;
-        }
-        return false;
-    }
+    bool openTemporary() { return openTemporaryBeside(file, path, QIODevice::WriteOnly); }
 
     void discard()
     {
@@ -163,14 +182,7 @@ struct SaveSource {
         if (!flush() || !file.flush())
             return false;
         file.close();
-        // Replaces an existing package in one step, unlike QFile::rename.
-        std::error_code renameError;
-        std::filesystem::rename(nativePath(file.fileName()), nativePath(path), renameError);
-        if (renameError) {
-            file.remove();
-            return false;
-        }
-        return true;
+        return renameOver(file, path);
     }
 
     bool flush()
@@ -259,6 +271,289 @@ zip_source_t* createFunctionSource(std::unique_ptr<State> state, zip_source_call
     return created;
 }
 
+// Package copying: unchanged entries keep their local header, data and descriptor byte for
+// byte; only the parts given are written anew.
+
+const quint32 kLocalHeaderSignature = 0x04034b50;
+const quint32 kDirectoryEntrySignature = 0x02014b50;
+const quint32 kEndSignature = 0x06054b50;
+const quint32 kZip64LocatorSignature = 0x07064b50;
+const int kLocalHeaderSize = 30;
+const int kDirectoryEntrySize = 46;
+const int kEndSize = 22;
+const int kZip64LocatorSize = 20;
+const quint16 kFlagEncrypted = 0x0001;
+const quint16 kFlagStrongEncryption = 0x0040;
+const quint16 kFlagUtf8 = 0x0800;
+// Above these the fields need ZIP64 records, which this writer leaves to libzip.
+const qint64 kMaxOffset = 0xfffffffeLL;
+const int kMaxEntries = 0xfffe;
+
+quint16 le16(const char* data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    return quint16(bytes[0] | (bytes[1] << 8));
+}
+
+quint32 le32(const char* data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) | (quint32(bytes[3]) << 24);
+}
+
+void put16(QByteArray& out, quint32 value)
+{
+    out.append(char(value & 0xff));
+    out.append(char((value >> 8) & 0xff));
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+void set32(QByteArray& out, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+bool readAt(QFile& file, qint64 position, char* data, qint64 length)
+{
+    return file.seek(position) && file.read(data, length) == length;
+}
+
+// An entry of the source directory and the bytes its local header, data and descriptor take.
+struct CopiedEntry {
+    int directoryStart = 0;
+    int directoryLength = 0;
+    qint64 offset = 0;
+    qint64 end = 0;
+};
+
+// The directory of a package that can be copied entry by entry: one disk, no ZIP64 records, no
+// encryption, local headers that match the directory and entries that do not overlap. False
+// for anything else (libzip writes those).
+bool readDirectory(QFile& file, int expectedCount, QByteArray& directory, QVector<CopiedEntry>& entries)
+{
+    const qint64 size = file.size();
+    if (size < kEndSize || size > kMaxOffset)
+        return false;
+    const qint64 tailSize = std::min<qint64>(size, kEndSize + 0xffff);
+    QByteArray tail(int(tailSize), Qt::Uninitialized);
+    if (!readAt(file, size - tailSize, tail.data(), tailSize))
+        return false;
+    int end = -1;
+    for (int at = int(tailSize) - kEndSize; at >= 0; --at) {
+        if (le32(tail.constData() + at) == kEndSignature
+            && at + kEndSize + le16(tail.constData() + at + 20) == tailSize) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    const char* record = tail.constData() + end;
+    const qint64 endPosition = size - tailSize + end;
+    const int count = le16(record + 10);
+    const qint64 directorySize = le32(record + 12);
+    const qint64 directoryOffset = le32(record + 16);
+    if (le16(record + 4) != 0 || le16(record + 6) != 0 || le16(record + 8) != count || count != expectedCount
+        || count > kMaxEntries || directoryOffset + directorySize > endPosition)
+        return false;
+    if (endPosition >= kZip64LocatorSize) {
+        char locator[4];
+        if (!readAt(file, endPosition - kZip64LocatorSize, locator, 4) || le32(locator) == kZip64LocatorSignature)
+            return false;
+    }
+    directory.resize(int(directorySize));
+    if (!readAt(file, directoryOffset, directory.data(), directorySize))
+        return false;
+
+    QVector<quint32> compressedSizes;
+    int at = 0;
+    for (int index = 0; index < count; ++index) {
+        if (at + kDirectoryEntrySize > directory.size())
+            return false;
+        const char* entry = directory.constData() + at;
+        const quint16 flags = le16(entry + 8);
+        const quint32 compressedSize = le32(entry + 20);
+        const quint32 offset = le32(entry + 42);
+        const int length = kDirectoryEntrySize + le16(entry + 28) + le16(entry + 30) + le16(entry + 32);
+        if (le32(entry) != kDirectoryEntrySignature || (flags & (kFlagEncrypted | kFlagStrongEncryption))
+            || compressedSize == 0xffffffffu || offset == 0xffffffffu || le16(entry + 34) != 0
+            || at + length > directory.size())
+            return false;
+        CopiedEntry copied;
+        copied.directoryStart = at;
+        copied.directoryLength = length;
+        copied.offset = offset;
+        entries.append(copied);
+        compressedSizes.append(compressedSize);
+        at += length;
+    }
+    if (at != directory.size())
+        return false;
+
+    // Each entry reaches to the next one in the file (its descriptor included), the last to the
+    // directory.
+    QVector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&entries](int a, int b) { return entries[a].offset < entries[b].offset; });
+    for (int k = 0; k < count; ++k) {
+        CopiedEntry& entry = entries[order[k]];
+        entry.end = k + 1 < count ? entries[order[k + 1]].offset : directoryOffset;
+        const int nameLength = le16(directory.constData() + entry.directoryStart + 28);
+        QByteArray local(kLocalHeaderSize + nameLength, Qt::Uninitialized);
+        if (entry.end <= entry.offset || !readAt(file, entry.offset, local.data(), local.size())
+            || le32(local.constData()) != kLocalHeaderSignature || le16(local.constData() + 26) != nameLength
+            || std::memcmp(local.constData() + kLocalHeaderSize,
+                   directory.constData() + entry.directoryStart + kDirectoryEntrySize, size_t(nameLength))
+                != 0
+            || entry.offset + kLocalHeaderSize + nameLength + le16(local.constData() + 28) + compressedSizes[order[k]]
+                > entry.end)
+            return false;
+    }
+    return true;
+}
+
+// Copies length bytes of source from offset to the end of target through block. Reading and
+// writing measured faster here than copy_file_range or sendfile, which copy unaligned ranges
+// page by page.
+bool copyRange(QFile& source, qint64 offset, qint64 length, QFile& target, QByteArray& block)
+{
+    if (!source.seek(offset))
+        return false;
+    while (length > 0) {
+        block.resize(int(std::min(length, kBlockSize)));
+        if (source.read(block.data(), block.size()) != block.size() || target.write(block) != block.size())
+            return false;
+        length -= block.size();
+    }
+    return true;
+}
+
+// The raw deflate stream of bytes; empty on failure.
+QByteArray deflateRaw(const QByteArray& bytes)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return done ? out : QByteArray();
+}
+
+// Writes part as a new deflated entry at the end of target and adds its directory record.
+bool writeNewEntry(const KZipPart& part, QFile& target, QByteArray& directory)
+{
+    const QByteArray name = part.name.toUtf8();
+    const QByteArray data = deflateRaw(part.bytes);
+    if ((data.isEmpty() && !part.bytes.isEmpty()) || name.size() > 0xffff)
+        return false;
+    const quint32 crc = quint32(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(part.bytes.constData()), uInt(part.bytes.size())));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const quint32 dosTime = quint32((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    const quint32 dosDate = quint32(((std::max(date.year(), 1980) - 1980) << 9) | (date.month() << 5) | date.day());
+    const quint32 flags
+        = std::any_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) >= 0x80; }) ? kFlagUtf8 : 0;
+    const quint32 offset = quint32(target.pos());
+
+    // What the local header and the directory record share after their first fields.
+    QByteArray common;
+    put16(common, 20); // version needed: deflate
+    put16(common, flags);
+    put16(common, Z_DEFLATED);
+    put16(common, dosTime);
+    put16(common, dosDate);
+    put32(common, crc);
+    put32(common, quint32(data.size()));
+    put32(common, quint32(part.bytes.size()));
+    put16(common, quint32(name.size()));
+    put16(common, 0); // extra field
+
+    QByteArray local;
+    put32(local, kLocalHeaderSignature);
+    local += common;
+    local += name;
+    if (target.write(local) != local.size() || target.write(data) != data.size())
+        return false;
+
+    put32(directory, kDirectoryEntrySignature);
+    put16(directory, (3 << 8) | 20); // made by: Unix
+    directory += common;
+    put16(directory, 0); // comment
+    put16(directory, 0); // disk
+    put16(directory, 0); // internal attributes
+    put32(directory, 0100644u << 16);
+    put32(directory, offset);
+    directory += name;
+    return true;
+}
+
+// Writes the package into target; false when it cannot be copied entry by entry.
+bool writeCopy(QFile& source, int count, const QList<KZipPart>& parts, QFile& target)
+{
+    QByteArray sourceDirectory;
+    QVector<CopiedEntry> entries;
+    if (count + parts.size() > kMaxEntries || !readDirectory(source, count, sourceDirectory, entries))
+        return false;
+    QByteArray directory;
+    QByteArray block;
+    int written = 0;
+    const auto replacement = [&parts](qint64 index) {
+        return std::find_if(
+            parts.cbegin(), parts.cend(), [index](const KZipPart& part) { return part.index == index; });
+    };
+    for (int index = 0; index < count; ++index) {
+        if (target.pos() > kMaxOffset)
+            return false;
+        const auto part = replacement(index);
+        if (part != parts.cend()) {
+            if (!writeNewEntry(*part, target, directory))
+                return false;
+        } else {
+            const CopiedEntry& entry = entries[index];
+            const int at = directory.size();
+            directory += sourceDirectory.mid(entry.directoryStart, entry.directoryLength);
+            set32(directory, at + 42, quint32(target.pos()));
+            if (!copyRange(source, entry.offset, entry.end - entry.offset, target, block))
+                return false;
+        }
+        ++written;
+    }
+    for (const KZipPart& part : parts) {
+        if (part.index >= 0)
+            continue;
+        if (target.pos() > kMaxOffset || !writeNewEntry(part, target, directory))
+            return false;
+        ++written;
+    }
+    const qint64 directoryOffset = target.pos();
+    if (directoryOffset + directory.size() > kMaxOffset)
+        return false;
+    QByteArray end;
+    put32(end, kEndSignature);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, quint32(written));
+    put16(end, quint32(written));
+    put32(end, quint32(directory.size()));
+    put32(end, quint32(directoryOffset));
+    put16(end, 0);
+    return target.write(directory) == directory.size() && target.write(end) == end.size();
+}
+
 } // namespace
 
 zip_source_t* createZipReadSource(const QString& path, zip_error_t* error)
@@ -278,6 +573,23 @@ zip_source_t* createZipSaveSource(const QString& path, zip_error_t* error)
     auto source = std::make_unique<SaveSource>();
     source->path = path;
     return createFunctionSource(std::move(source), saveSourceCallback, error);
+}
+
+bool writePackageCopy(const QString& source, int count, const QList<KZipPart>& parts, const QString& output)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QFile target;
+    if (!openTemporaryBeside(target, output, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (!writeCopy(input, count, parts, target) || !target.flush()) {
+        target.close();
+        target.remove();
+        return false;
+    }
+    target.close();
+    return renameOver(target, output);
 }
 
 } // namespace KCustomPropsHelper

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <zip.h>
@@ -17,6 +19,20 @@ zip_source_t* createZipReadSource(const QString& path, zip_error_t* error);
 // beside path and renamed over path when libzip commits, so whatever was at path stays until a
 // package is complete and stays for good when writing fails.
 zip_source_t* createZipSaveSource(const QString& path, zip_error_t* error);
+
+// An entry to write anew: it takes the place of the source entry at index, or goes last when
+// index is -1.
+struct KZipPart {
+    qint64 index;
+    QString name;
+    QByteArray bytes;
+};
+
+// Writes the package at source (whose directory holds count entries) to output with parts
+// written anew and every other entry copied byte for byte, through a temporary file beside
+// output renamed over it. False, with output untouched, when the package cannot be copied that
+// way (ZIP64, encrypted, overlapping or inconsistent entries) or writing fails.
+bool writePackageCopy(const QString& source, int count, const QList<KZipPart>& parts, const QString& output);
 
 } // namespace KCustomPropsHelper
 } // namespace kpivra

@@ -733,22 +733,125 @@ TEST_P(HostileTest, AnswersTrulyAndTouchesNoOtherFile)
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTest, testing::ValuesIn(kHostileCases),
     [](const testing::TestParamInfo<HostileCase>& param) { return param.param.label; });
 
-TEST_F(CustomPropsTest, UnchangedEntriesKeepTheirStoredData)
+quint32 le(const QByteArray& bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | uchar(bytes.at(at + i));
+    return value;
+}
+
+QByteArray leBytes(quint64 value, int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+    return bytes;
+}
+
+void setLe(QByteArray& bytes, int at, quint64 value, int size)
+{
+    bytes.replace(at, size, leBytes(value, size));
+}
+
+// Rewrites the package (as libzip writes it: directory in file order, no comment) into another
+// valid layout; false when it cannot.
+using Layout = bool (*)(QByteArray& package);
+
+// As a streaming writer leaves it: sizes and CRC of each entry in a data descriptor after its data.
+bool withDataDescriptors(QByteArray& package)
+{
+    const int end = package.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return false;
+    int at = int(le(package, end + 16, 4));
+    const int count = int(le(package, end + 10, 2));
+    QByteArray data;
+    QByteArray directory;
+    for (int index = 0; index < count; ++index) {
+        QByteArray record
+            = package.mid(at, 46 + int(le(package, at + 28, 2) + le(package, at + 30, 2) + le(package, at + 32, 2)));
+        const int offset = int(le(record, 42, 4));
+        const int headerSize = 30 + int(le(package, offset + 26, 2) + le(package, offset + 28, 2));
+        QByteArray header = package.mid(offset, headerSize);
+        const QByteArray sizes = header.mid(14, 12);
+        header[6] = char(header[6] | 0x08);
+        header.replace(14, 12, QByteArray(12, '\0'));
+        record[8] = char(record[8] | 0x08);
+        setLe(record, 42, quint64(data.size()), 4);
+        data += header + package.mid(offset + headerSize, int(le(sizes, 4, 4))) + QByteArray("PK\x07\x08", 4) + sizes;
+        directory += record;
+        at += record.size();
+    }
+    QByteArray record = package.mid(end, 22);
+    setLe(record, 16, quint64(data.size()), 4);
+    package = data + directory + record;
+    return true;
+}
+
+// With a ZIP64 end record and its locator before the end record.
+bool withZip64End(QByteArray& package)
+{
+    const int end = package.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return false;
+    const quint64 count = le(package, end + 10, 2);
+    const QByteArray zip64 = QByteArray("PK\x06\x06", 4) + leBytes(44, 8) + leBytes(45, 2) + leBytes(45, 2)
+        + leBytes(0, 8) + leBytes(count, 8) + leBytes(count, 8) + leBytes(le(package, end + 12, 4), 8)
+        + leBytes(le(package, end + 16, 4), 8);
+    const QByteArray locator = QByteArray("PK\x06\x07", 4) + leBytes(0, 4) + leBytes(quint64(end), 8) + leBytes(1, 4);
+    package.insert(end, zip64 + locator);
+    return true;
+}
+
+struct LayoutCase {
+    const char* label;
+    Layout layout;
+};
+
+void PrintTo(const LayoutCase& layoutCase, std::ostream* out)
+{
+    *out << layoutCase.label;
+}
+
+class LayoutTest : public CustomPropsTest, public testing::WithParamInterface<LayoutCase> { };
+
+TEST_P(LayoutTest, UnchangedEntriesKeepTheirStoredData)
 {
     Entries entries = packagetest::makePackage(Kind::WordProcessing, { { "A", 2, "old" } });
     packagetest::setEntry(entries, QStringLiteral("word/media/image1.png"), QByteArray(64 * 1024, 'p'));
     const QString source = QDir(m_dir.path()).filePath(QStringLiteral("doc.docx"));
     ASSERT_TRUE(packagetest::writePackage(source, entries, { QStringLiteral("word/media/image1.png") }));
+    if (GetParam().layout) {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray package = file.readAll();
+        ASSERT_TRUE(GetParam().layout(package));
+        ASSERT_TRUE(file.resize(0) && file.seek(0) && file.write(package) == package.size());
+    }
 
     const Answer answer = run(source, { { "A", "new" } });
 
     ASSERT_EQ(answer.successes, 1) << answer.info.desc.toStdString();
     QHash<QString, QString> before = packagetest::entryStorage(source);
     QHash<QString, QString> after = packagetest::entryStorage(answer.output);
+    ASSERT_FALSE(before.isEmpty());
     before.remove(kCustom);
     after.remove(kCustom);
     EXPECT_EQ(after, before);
     EXPECT_EQ(packagetest::packageProblems(source, answer.output, { kCustom }), QStringList());
+    const QList<CustomProperty> props = packagetest::readCustomProps(answer.output);
+    ASSERT_EQ(props.size(), 1);
+    EXPECT_EQ(props[0].value, QStringLiteral("new"));
 }
+
+const LayoutCase kLayoutCases[] = {
+    { "AsWritten", nullptr },
+    { "DataDescriptors", withDataDescriptors },
+    { "Zip64EndRecord", withZip64End },
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, testing::ValuesIn(kLayoutCases),
+    [](const testing::TestParamInfo<LayoutCase>& param) { return param.param.label; });
 
 } // namespace

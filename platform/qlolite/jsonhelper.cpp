@@ -236,19 +236,37 @@ private:
         }
     }
 
+    // At an opening bracket: true when the bracket closes at once.
+    bool opens(char16_t close)
+    {
+        ++m_p;
+        skipSpace();
+        if (m_p == m_end || *m_p != close)
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    // After a member or an element: false unless a comma or the closing bracket follows; done
+    // tells which.
+    bool separator(char16_t close, bool& done)
+    {
+        skipSpace();
+        if (m_p == m_end || (*m_p != close && *m_p != u','))
+            return false;
+        done = *m_p++ == close;
+        skipSpace();
+        return true;
+    }
+
     bool object(Json::Value& out, int depth)
     {
         if (depth > kMaxDepth)
             return false;
-        ++m_p;
         out = Json::Value(Json::objectValue);
-        skipSpace();
-        if (m_p < m_end && *m_p == u'}') {
-            ++m_p;
-            return true;
-        }
+        bool done = opens(u'}');
         std::string key;
-        for (;;) {
+        while (!done) {
             if (m_p == m_end || *m_p != u'"' || !string(key))
                 return false;
             skipSpace();
@@ -257,48 +275,23 @@ private:
             ++m_p;
             skipSpace();
             // A repeated key takes the later value, as with the general reader.
-            if (!value(out[key], depth))
+            if (!value(out[key], depth) || !separator(u'}', done))
                 return false;
-            skipSpace();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == u'}') {
-                ++m_p;
-                return true;
-            }
-            if (*m_p != u',')
-                return false;
-            ++m_p;
-            skipSpace();
         }
+        return true;
     }
 
     bool array(Json::Value& out, int depth)
     {
         if (depth > kMaxDepth)
             return false;
-        ++m_p;
         out = Json::Value(Json::arrayValue);
-        skipSpace();
-        if (m_p < m_end && *m_p == u']') {
-            ++m_p;
-            return true;
+        bool done = opens(u']');
+        while (!done) {
+            if (!value(out.append(Json::Value()), depth) || !separator(u']', done))
+                return false;
         }
-        for (;;) {
-            if (!value(out.append(Json::Value()), depth))
-                return false;
-            skipSpace();
-            if (m_p == m_end)
-                return false;
-            if (*m_p == u']') {
-                ++m_p;
-                return true;
-            }
-            if (*m_p != u',')
-                return false;
-            ++m_p;
-            skipSpace();
-        }
+        return true;
     }
 
     bool hex4(char32_t& unit)

@@ -4,11 +4,15 @@
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewjscontext.h"
 
+#include <json/json.h>
+
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,7 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     Json::Value value;
-    if (JsonHelper::parseJsonValue(text, value)) {
+    const bool read = JsonHelper::parseJsonValue(text, value);
+    // The helper's fast path reads exactly what the general reader reads.
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["rejectDupKeys"] = false;
+    builder["stackLimit"] = 256;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const QByteArray bytes = text.toUtf8();
+    Json::Value general;
+    bool generalRead = false;
+    try {
+        generalRead = reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &general, nullptr);
+    } catch (const std::exception&) {
+        generalRead = false;
+    }
+    if (read != generalRead || (read && (value != general || value.type() != general.type())))
+        abort();
+    if (read) {
         JsonHelper::jsonValueToVariant(value);
         Json::Value back;
         if (!JsonHelper::parseJsonValue(JsonHelper::jsonValueToString(value), back))

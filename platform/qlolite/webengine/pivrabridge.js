@@ -104,7 +104,9 @@ function onAnswers(answers) {
         settle(answers[i], answers[i + 1]);
 }
 
-// Posts what waits, in posts of at most maxCallTextLength characters of call texts each.
+// Posts what waits, in posts of about postLength characters of call texts each (one call at the
+// least): the host works on one post while the page writes the next and reads earlier answers.
+var postLength = 128 * 1024;
 function flush() {
     flushScheduled = false;
     if (!bridge)
@@ -113,7 +115,7 @@ function flush() {
     while (start < outbox.length) {
         var end = start + 2;
         var length = outbox[start + 1].length;
-        while (end < outbox.length && length + outbox[end + 1].length <= maxCallTextLength) {
+        while (end < outbox.length && length + outbox[end + 1].length <= postLength) {
             length += outbox[end + 1].length;
             end += 2;
         }

@@ -13,11 +13,13 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -124,6 +126,23 @@ using BenchApi = pivratest::StubJsApi;
 
 storestub::StoreStubServer* g_server = nullptr;
 
+// Runs the event loop until done() holds, woken by each event rather than polling in sleeps, so
+// both GETs below wait alike and the wait adds no fixed step to either. Gives up after timeoutMs.
+bool waitOnEvents(const std::function<bool()>& done, int timeoutMs)
+{
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    deadline.start(timeoutMs);
+    while (!done()) {
+        if (expired)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 void BM_PageHttpGet(benchmark::State& state)
 {
     KxWebViewContainer container;
@@ -133,10 +152,11 @@ void BM_PageHttpGet(benchmark::State& state)
     for (auto _ : state) {
         container.takePageMessages();
         container.callFromPage(QStringLiteral("httpGet"), params);
-        pivratest::waitFor([&] { return !container.pageCallbacks().isEmpty(); }, 10000);
+        if (!waitOnEvents([&] { return !container.pageCallbacks().isEmpty(); }, 10000))
+            state.SkipWithError("no answer");
     }
 }
-BENCHMARK(BM_PageHttpGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageHttpGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Anchor: the same GET through a bare access manager.
 void BM_RawManagerGet(benchmark::State& state)
@@ -145,11 +165,12 @@ void BM_RawManagerGet(benchmark::State& state)
     const QUrl url(g_server->url(QStringLiteral("/http/echo")));
     for (auto _ : state) {
         std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-        pivratest::waitFor([&] { return reply->isFinished(); }, 10000);
+        if (!waitOnEvents([&] { return reply->isFinished(); }, 10000))
+            state.SkipWithError("no answer");
         benchmark::DoNotOptimize(reply->readAll());
     }
 }
-BENCHMARK(BM_RawManagerGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawManagerGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

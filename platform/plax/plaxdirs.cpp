@@ -3,20 +3,26 @@
 #include "control/plaxcontrol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace plax {
 namespace {
 
+// One stat when the folder is there, the usual case; made again when something removed it.
 QString ensured(const QString& path)
 {
-    QDir().mkpath(path);
-    return QDir::cleanPath(path);
+    const QString clean = QDir::cleanPath(path);
+    struct stat info { };
+    if (::stat(QFile::encodeName(clean).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        QDir().mkpath(clean);
+    return clean;
 }
 
-}  // namespace
+} // namespace
 
 namespace dirs {
 
@@ -76,7 +82,7 @@ bool isDownloadBlockedPath(const QString& path)
     return control::isBlockedDownloadPath(path);
 }
 
-}  // namespace dirs
+} // namespace dirs
 
 QString getLibFileName(const QString& moduleName)
 {
@@ -98,5 +104,5 @@ QString getPluginPath(const QString& moduleName, const QString& sub)
     return QDir::cleanPath(path);
 }
 
-}  // namespace pluginconfig
-}  // namespace plax
+} // namespace pluginconfig
+} // namespace plax

@@ -362,10 +362,8 @@ void KPivraCommonJsApi::httpAction(QNetworkReply* reply, const QVariantMap& args
         return;
     const QString callback = args.value(QStringLiteral("callback")).toString();
     const QString type = args.value(QStringLiteral("type"), QStringLiteral("json")).toString();
-    int timeout = pageTimeout(args);
-    if (timeout <= 0)
-        timeout = KPivraHttpSettings::defaultTimeoutMs();
-    auto* access = new KPivraCommonHttpAccess(reply, callback, type, timeout);
+    // A timeout of 0 or less is the exchange's default limit.
+    auto* access = new KPivraCommonHttpAccess(reply, callback, type, pageTimeout(args));
     // A child of this object, so an exchange still running when the object goes is released with it
     // (its reply aborted) and answers nobody.
     access->setParent(this);

@@ -39,8 +39,9 @@ KPivraCommonHttpAccess::KPivraCommonHttpAccess(
     : reply(reply_)
     , m_callback(callback)
     , m_type(type)
+    , limits(KPivraHttpSettings::exchangeLimits())
     // 0 (or less) is the default limit, never no limit: a stalled server must not hold the caller.
-    , timeout(timeout_ > 0 ? timeout_ : KPivraHttpSettings::defaultTimeoutMs())
+    , timeout(timeout_ > 0 ? timeout_ : limits.defaultTimeoutMs)
     , method(QStringLiteral("get"))
 {
     registerMetaTypeOnce();
@@ -212,7 +213,7 @@ void KPivraCommonHttpAccess::onDone()
         const QByteArray encoding = reply->rawHeader("content-encoding");
         if (QString::fromUtf8(encoding).compare(QLatin1String("deflate"), Qt::CaseInsensitive) == 0) {
             QByteArray inflated;
-            if (inflateBody(m_rawResult, inflated, KPivraHttpSettings::maxInflatedSize()))
+            if (inflateBody(m_rawResult, inflated, limits.maxInflatedSize))
                 m_rawResult = inflated;
         }
     }
@@ -244,7 +245,7 @@ void KPivraCommonHttpAccess::onTimeout()
 void KPivraCommonHttpAccess::checkBodySize()
 {
     // Unread bytes pile up in the reply; a reply past the limit is cut off and fails.
-    if (reply && reply->bytesAvailable() > KPivraHttpSettings::maxBodySize())
+    if (reply && reply->bytesAvailable() > limits.maxBodySize)
         reply->abort();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/kpivrahttpsettings.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
@@ -73,6 +75,8 @@ private:
     QString m_callback;
     QByteArray m_rawResult;
     QString m_type;
+    // Read once when the exchange starts; a changed setting applies to the next exchange.
+    KPivraHttpSettings::ExchangeLimits limits;
     int timeout = 0;
     bool m_isTimeout = false;
     bool m_isNetworkError = false;

@@ -19,6 +19,10 @@ const char kDefaultPublicKey[]
 const char kDefaultEncryptApiIv[] = "QH+jIUidRn4v8T3iQ1os1g==";
 const char kDefaultRsaAesEncryptIv[] = "m+Yj8mFDZ7FjQCqCuI68+w==";
 
+const qint64 kDefaultTimeoutMs = 60000;
+const qint64 kDefaultMaxInflatedSize = 256LL * 1024 * 1024;
+const qint64 kDefaultMaxBodySize = 256LL * 1024 * 1024;
+
 QVariant readSetting(const QString& key)
 {
     plax::KPluginsSettings settings;
@@ -26,11 +30,21 @@ QVariant readSetting(const QString& key)
     return settings.value(key);
 }
 
-qint64 positiveSetting(const QString& key, qint64 defaultValue)
+qint64 positiveValue(const QVariant& setting, qint64 defaultValue)
 {
     bool ok = false;
-    const qint64 value = readSetting(key).toLongLong(&ok);
+    const qint64 value = setting.toLongLong(&ok);
     return ok && value > 0 ? value : defaultValue;
+}
+
+qint64 positiveSetting(const QString& key, qint64 defaultValue)
+{
+    return positiveValue(readSetting(key), defaultValue);
+}
+
+int timeoutValue(qint64 ms)
+{
+    return static_cast<int>(qMin<qint64>(ms, INT_MAX));
 }
 
 QByteArray ivSetting(const QString& key, const char* defaultValue)
@@ -50,17 +64,30 @@ QByteArray ivSetting(const QString& key, const char* defaultValue)
 
 int KPivraHttpSettings::defaultTimeoutMs()
 {
-    return static_cast<int>(qMin<qint64>(positiveSetting(QStringLiteral("httpDefaultTimeout"), 60000), INT_MAX));
+    return timeoutValue(positiveSetting(QStringLiteral("httpDefaultTimeout"), kDefaultTimeoutMs));
 }
 
 qint64 KPivraHttpSettings::maxInflatedSize()
 {
-    return positiveSetting(QStringLiteral("httpMaxInflatedSize"), 256LL * 1024 * 1024);
+    return positiveSetting(QStringLiteral("httpMaxInflatedSize"), kDefaultMaxInflatedSize);
 }
 
 qint64 KPivraHttpSettings::maxBodySize()
 {
-    return positiveSetting(QStringLiteral("httpMaxBodySize"), 256LL * 1024 * 1024);
+    return positiveSetting(QStringLiteral("httpMaxBodySize"), kDefaultMaxBodySize);
+}
+
+KPivraHttpSettings::ExchangeLimits KPivraHttpSettings::exchangeLimits()
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    ExchangeLimits limits;
+    limits.defaultTimeoutMs
+        = timeoutValue(positiveValue(settings.value(QStringLiteral("httpDefaultTimeout")), kDefaultTimeoutMs));
+    limits.maxInflatedSize
+        = positiveValue(settings.value(QStringLiteral("httpMaxInflatedSize")), kDefaultMaxInflatedSize);
+    limits.maxBodySize = positiveValue(settings.value(QStringLiteral("httpMaxBodySize")), kDefaultMaxBodySize);
+    return limits;
 }
 
 qint64 KPivraHttpSettings::maxEventLineLength()

@@ -16,6 +16,14 @@ public:
     // "httpMaxBodySize": bytes of a reply body; a larger reply is aborted and reported as an error
     // (default 256 MiB).
     static qint64 maxBodySize();
+
+    // The three values above, read together: one exchange reads its limits once, when it starts.
+    struct ExchangeLimits {
+        int defaultTimeoutMs;
+        qint64 maxInflatedSize;
+        qint64 maxBodySize;
+    };
+    static ExchangeLimits exchangeLimits();
     // "sseMaxLineLength": bytes of one event-stream line with its line end; longer lines are dropped
     // (default 4 MiB).
     static qint64 maxEventLineLength();

@@ -274,6 +274,7 @@ TEST_F(HttpAccessTest, BodyOverTheInflationLimitStaysAsReceived)
     EXPECT_EQ(out, "kept");
 }
 
+// The limit is the one set when the exchange starts: a change applies to the next exchange.
 TEST_F(HttpAccessTest, ReplyBodyOverTheLimitIsCutOffAsAnError)
 {
     setSetting(QStringLiteral("httpMaxBodySize"), 1000);
@@ -283,6 +284,12 @@ TEST_F(HttpAccessTest, ReplyBodyOverTheLimitIsCutOffAsAnError)
     EXPECT_EQ(r.spy->count(), 1);
     EXPECT_TRUE(r.access->isNetworkError());
     EXPECT_EQ(r.access->networkErrorCode(), QNetworkReply::OperationCanceledError);
+
+    setSetting(QStringLiteral("httpMaxBodySize"), 300000);
+    Report next = start(QStringLiteral("/http/deflate?mode=plain&size=200000"), 10000);
+    ASSERT_TRUE(waitFor([&] { return next.spy->count() > 0; }, 8000));
+    EXPECT_FALSE(next.access->isNetworkError());
+    EXPECT_EQ(next.access->rawResult().size(), 200000);
 }
 
 const QStringList kStreamEvents = {

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  qtbase5-dev qtbase5-private-dev libqt5svg5-dev libjsoncpp-dev libthrift-dev thrift-compiler libboost-dev
+  qtbase5-dev qtbase5-private-dev libqt5svg5-dev libqt5svg5 libjsoncpp-dev libthrift-dev thrift-compiler libboost-dev
   libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev cmake g++ ninja-build pkg-config
   qtwebengine5-dev libqt5webchannel5-dev

@@ -2,6 +2,7 @@
 
 #include "base/kclock.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -287,6 +288,23 @@ QImage getScaledImageFromFile(const QString& path, int side)
     }
     reader.setScaledSize(target);
     return reader.read();
+}
+
+QByteArray imageFormatFromContent(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.format() : QByteArray();
+}
+
+QByteArray imageFormatFromContent(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QImageReader reader(&buffer);
+    return reader.canRead() ? reader.format() : QByteArray();
 }
 
 ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info)

@@ -32,6 +32,11 @@ qint64 getFilePrepareMaxSize();
 // when it is larger; a null image when it cannot be read or side is not positive.
 QImage getScaledImageFromFile(const QString& path, int side);
 
+// The format name ("png", "gif", "svg" ...) that Qt's image readers decide from the content of the
+// file at path, or of data, whatever the file is called; empty when no reader accepts it.
+QByteArray imageFormatFromContent(const QString& path);
+QByteArray imageFormatFromContent(const QByteArray& data);
+
 // The host's record of a downloaded user resource, handed to the page's apply hook.
 ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info);
 

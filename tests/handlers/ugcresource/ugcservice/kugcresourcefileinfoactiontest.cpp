@@ -2,6 +2,7 @@
 #include "base/legacy/thread/kthreadrunnerregistry.h"
 #include "control/threadcontrol.h"
 #include "support/testenvironment.h"
+#include "support/ugcsteplog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,9 @@
 
 #include <openssl/evp.h>
 
-#include <atomic>
 #include <memory>
 #include <ostream>
 
-using pivra::base::KThreadRunner;
 using pivra::base::KThreadRunnerRegistry;
 
 namespace {
@@ -70,32 +69,6 @@ protected:
         return pivratest::waitFor([this]() { return !calls.isEmpty() && calls.last() != "progress:100"; });
     }
 
-    // Keeps the default runner's worker busy until the returned semaphore is released.
-    static std::shared_ptr<QSemaphore> blockWorker()
-    {
-        auto release = std::make_shared<QSemaphore>();
-        auto started = std::make_shared<QSemaphore>();
-        KThreadRunnerRegistry::postTo(
-            KThreadRunner::Default,
-            [release, started](const volatile bool&) {
-                started->release();
-                release->acquire();
-            },
-            KThreadTaskLocation("test"));
-        started->acquire();
-        return release;
-    }
-
-    // Waits until every task posted to the worker so far has run, then lets replies arrive.
-    static void drainWorker()
-    {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        KThreadRunnerRegistry::postTo(
-            KThreadRunner::Default, [done](const volatile bool&) { *done = true; }, KThreadTaskLocation("test"));
-        pivratest::waitFor([done]() { return done->load(); });
-        pivratest::waitFor([]() { return false; }, 50);
-    }
-
     QTemporaryDir dir;
     std::shared_ptr<KUgcResourceInfo> record = std::make_shared<KUgcResourceInfo>();
     KUgcResourceFileInfoAction step;
@@ -135,7 +108,7 @@ TEST_F(UgcFileInfoActionTest, FillsSizeNameSuffixAndLowerCaseDigests)
 TEST_F(UgcFileInfoActionTest, HashesOnTheDefaultWorkerAndWritesBackOnThePostingThread)
 {
     record->localFilePath = writeFile("a.png", "png bytes");
-    const std::shared_ptr<QSemaphore> release = blockWorker();
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
     step.exec();
     // Nothing is computed in exec(), and nothing is written while the worker is busy.
     pivratest::waitFor([]() { return false; }, 50);
@@ -204,11 +177,11 @@ TEST_F(UgcFileInfoActionTest, AStepDestroyedWhileTheWorkerRunsGetsNoAnswer)
     doomed->failureCallback = [&answers](KUgcResourceInfo) { ++answers; };
     doomed->progressCallback = [&answers](KUgcResourceInfo, int) { ++answers; };
     record->localFilePath = writeFile("a.png", QByteArray(1 << 20, 'x'));
-    const std::shared_ptr<QSemaphore> release = blockWorker();
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
     doomed->exec();
     delete doomed;
     release->release();
-    drainWorker();
+    pivratest::drainDefaultWorker();
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(record->md5.isEmpty());
 }

@@ -1,0 +1,29 @@
+#include "handlers/ugcresource/ugcservice/kugcgeneralprepareaction.h"
+
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+
+#include <QFileInfo>
+
+KUgcGeneralPrepareAction::KUgcGeneralPrepareAction() = default;
+
+KUgcGeneralPrepareAction::~KUgcGeneralPrepareAction() = default;
+
+void KUgcGeneralPrepareAction::exec()
+{
+    if (!resInfo) {
+        reportFailure();
+        return;
+    }
+    if (resInfo->localThumbFilePaths.isEmpty()) {
+        reportFailure(resInfo->errorCode);
+        return;
+    }
+    // The page names these files and the thumbnail upload sends them out: only pictures may go.
+    for (const QString& path : qAsConst(resInfo->localThumbFilePaths)) {
+        if (!QFileInfo(path).isFile() || UGCUtil::imageFormatFromContent(path).isEmpty()) {
+            reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
+            return;
+        }
+    }
+    reportSuccess();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
+
+// Preparation of a video: nothing to make; succeeds when the local file exists, else fails with the
+// record's own code (GeneralErrorCode when it has none).
+class KUgcVideoPrepareAction : public KUgcAsyncAction {
+public:
+    KUgcVideoPrepareAction();
+    ~KUgcVideoPrepareAction() override;
+
+    void exec() override;
+};

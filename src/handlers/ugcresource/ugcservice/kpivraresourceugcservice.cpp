@@ -4,11 +4,16 @@
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedownloadaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
+#include "handlers/ugcresource/ugcservice/kugcgeneralprepareaction.h"
+#include "handlers/ugcresource/ugcservice/kugciconprepareaction.h"
+#include "handlers/ugcresource/ugcservice/kugcpictureprepareaction.h"
 #include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
 #include "handlers/ugcresource/ugcservice/kugcpivraremoverecordaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourcefilecheckaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourcefileinfoaction.h"
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
+#include "handlers/ugcresource/ugcservice/kugcthumbuploadobxaction.h"
+#include "handlers/ugcresource/ugcservice/kugcvideoprepareaction.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "handlers/ugcresource/ugcservice/ugcexts.h"
 
@@ -94,7 +99,7 @@ KUgcServiceTask* KPivraResourceUgcService::uploadResource(const KUgcResourceInfo
     Steps steps = { new KUgcResourceFileCheckAction(proxy), new KUgcResourceFileInfoAction(),
         createResourcePrepareAction(*record), new KUgcCloudResourceUploadAction(proxy) };
     if (info.resType != KUgcEnum::TEMPLATE)
-        steps << new KUgcPivraAddRecordAction();
+        steps << new KUgcThumbUploadOBXAction() << new KUgcPivraAddRecordAction();
     auto* task = new KUgcServiceTask(this, record, steps);
     // The task starts from a clean outcome; a chosen file of a format the type does not accept is the
     // one outcome known before it runs.
@@ -129,7 +134,24 @@ QStringList KPivraResourceUgcService::getSupportFileExts(KUgcEnum::KUgcResourceT
     return table.value(type);
 }
 
-KUgcAsyncAction* KPivraResourceUgcService::createResourcePrepareAction(const KUgcResourceInfo&)
+KUgcAsyncAction* KPivraResourceUgcService::createResourcePrepareAction(const KUgcResourceInfo& info)
 {
-    return new KUgcAsyncAction();
+    switch (info.resType) {
+    case KUgcEnum::TABLE:
+    case KUgcEnum::TEXTBOX:
+    case KUgcEnum::CHARTS:
+    case KUgcEnum::SINGLESHAPE:
+    case KUgcEnum::GROUPSHAPE:
+        return new KUgcGeneralPrepareAction();
+    case KUgcEnum::PICTURES:
+    case KUgcEnum::PICTURE:
+        return new KUgcPicturePrepareAction();
+    case KUgcEnum::ICONS:
+    case KUgcEnum::ICON:
+        return new KUgcIconPrepareAction();
+    case KUgcEnum::VIDEO:
+        return new KUgcVideoPrepareAction();
+    default:
+        return new KUgcAsyncAction();
+    }
 }

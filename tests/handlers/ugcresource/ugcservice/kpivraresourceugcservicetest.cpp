@@ -4,11 +4,16 @@
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedownloadaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
+#include "handlers/ugcresource/ugcservice/kugcgeneralprepareaction.h"
+#include "handlers/ugcresource/ugcservice/kugciconprepareaction.h"
+#include "handlers/ugcresource/ugcservice/kugcpictureprepareaction.h"
 #include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
 #include "handlers/ugcresource/ugcservice/kugcpivraremoverecordaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourcefilecheckaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourcefileinfoaction.h"
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
+#include "handlers/ugcresource/ugcservice/kugcthumbuploadobxaction.h"
+#include "handlers/ugcresource/ugcservice/kugcvideoprepareaction.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +35,17 @@ QString stepKind(const KUgcAsyncAction* step)
         return QStringLiteral("check");
     if (dynamic_cast<const KUgcResourceFileInfoAction*>(step))
         return QStringLiteral("info");
+    // Icons prepare as pictures do, with their own thumbnail rules.
+    if (dynamic_cast<const KUgcIconPrepareAction*>(step))
+        return QStringLiteral("iconPrepare");
+    if (dynamic_cast<const KUgcPicturePrepareAction*>(step))
+        return QStringLiteral("picturePrepare");
+    if (dynamic_cast<const KUgcGeneralPrepareAction*>(step))
+        return QStringLiteral("generalPrepare");
+    if (dynamic_cast<const KUgcVideoPrepareAction*>(step))
+        return QStringLiteral("videoPrepare");
+    if (dynamic_cast<const KUgcThumbUploadOBXAction*>(step))
+        return QStringLiteral("thumbUpload");
     if (dynamic_cast<const KUgcCloudResourceUploadAction*>(step))
         return QStringLiteral("upload");
     if (dynamic_cast<const KUgcPivraAddRecordAction*>(step))
@@ -93,7 +109,7 @@ TEST_F(UgcServiceTest, BuildsTheStepsOfEachOperationInOrder)
     EXPECT_EQ(stepKinds(service.uploadResource(record(KUgcEnum::TEMPLATE, docx))),
         (QStringList { "check", "info", "plain", "upload" }));
     EXPECT_EQ(stepKinds(service.uploadResource(record(KUgcEnum::PICTURE, png))),
-        (QStringList { "check", "info", "plain", "upload", "addRecord" }));
+        (QStringList { "check", "info", "picturePrepare", "upload", "thumbUpload", "addRecord" }));
     EXPECT_EQ(stepKinds(service.downloadResource(record(KUgcEnum::PICTURE))), (QStringList { "download" }));
     EXPECT_EQ(stepKinds(service.deleteResource(record(KUgcEnum::PICTURE))), (QStringList { "removeRecord", "delete" }));
 }
@@ -105,6 +121,16 @@ TEST_F(UgcServiceTest, ChoosesThePreparationStepByType)
         int type;
         const char* kind;
     } cases[] = {
+        { KUgcEnum::TABLE, "generalPrepare" },
+        { KUgcEnum::TEXTBOX, "generalPrepare" },
+        { KUgcEnum::CHARTS, "generalPrepare" },
+        { KUgcEnum::SINGLESHAPE, "generalPrepare" },
+        { KUgcEnum::GROUPSHAPE, "generalPrepare" },
+        { KUgcEnum::PICTURES, "picturePrepare" },
+        { KUgcEnum::PICTURE, "picturePrepare" },
+        { KUgcEnum::ICONS, "iconPrepare" },
+        { KUgcEnum::ICON, "iconPrepare" },
+        { KUgcEnum::VIDEO, "videoPrepare" },
         { KUgcEnum::TEMPLATE, "plain" },
         { KUgcEnum::SLIDE, "plain" },
         { KUgcEnum::FONT, "plain" },

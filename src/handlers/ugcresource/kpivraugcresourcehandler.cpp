@@ -38,6 +38,12 @@ QVariantMap codeResult(int code)
         { QStringLiteral("codeMsg"), ugcErrorCodeKey(KUgcEnum::KUgcErrorCode(code)) } };
 }
 
+// JSON text with 64-bit numbers exact (the Qt JSON classes pass them through a double).
+QString jsonText(const QVariantMap& map)
+{
+    return JsonHelper::jsonValueToString(JsonHelper::variantMapToJsonValue(map));
+}
+
 void setResultMap(KxWebViewJSContext& ctx, const QVariantMap& map)
 {
     ctx.result()["result"] = JsonHelper::variantMapToJsonValue(map);
@@ -167,15 +173,14 @@ void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const
     task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
         if (self) {
             self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
-                JsonHelper::variantMapSerialize({ { QStringLiteral("taskId"), taskId },
-                    { QStringLiteral("progress"), percent }, { QStringLiteral("data"), info.toVariantMap() } }));
+                jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("progress"), percent },
+                    { QStringLiteral("data"), info.toVariantMap() } }));
         }
     };
     const auto finished = [self, guard, taskId](const QString& event, const KUgcResourceInfo& info) {
         if (self) {
             self->callbackToJS(event,
-                JsonHelper::variantMapSerialize(
-                    { { QStringLiteral("taskId"), taskId }, { QStringLiteral("data"), info.toVariantMap() } }));
+                jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("data"), info.toVariantMap() } }));
             self->finishTask(taskId);
         }
         if (guard)
@@ -390,7 +395,7 @@ void KPivraUgcResourceHandler::callbackToJS(const QString& name, const QString& 
 
 QString KPivraUgcResourceHandler::formatResult(const QVariant& value)
 {
-    return JsonHelper::variantMapSerialize({ { QStringLiteral("result"), value } });
+    return jsonText({ { QStringLiteral("result"), value } });
 }
 
 void KPivraUgcResourceHandler::publishMsg(pivra::FunctionError code, const QString& text)
@@ -406,7 +411,7 @@ void KPivraUgcResourceHandler::replyToCallback(const QString& callback, const QV
     const QVariantMap answer = { { QStringLiteral("callstatus"), QStringLiteral("ok") },
         { QStringLiteral("errormsg"), success ? QStringLiteral("success") : QStringLiteral("error") },
         { QStringLiteral("result"), result } };
-    callbackToJS(callback, JsonHelper::variantMapSerialize(answer));
+    callbackToJS(callback, jsonText(answer));
 }
 
 void KPivraUgcResourceHandler::replyCode(const QString& callback, int code)

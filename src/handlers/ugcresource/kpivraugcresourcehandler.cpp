@@ -58,6 +58,15 @@ bool isLibraryMadeFile(const QString& path)
     return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
 }
 
+// A download or a delete names the store record and the cloud file.
+bool checkCloudIds(KxWebViewJSContext& ctx, const KUgcResourceInfo& record)
+{
+    if (!record.id.isEmpty() && !record.name.isEmpty() && !record.cloudFileId.isEmpty())
+        return true;
+    setError(ctx, "input json invalid. resInfo.id/name/cloudFileId could not be empty.");
+    return false;
+}
+
 QVariantMap downloadEvent(const KUgcResourceInfo& record, const QString& taskId)
 {
     return { { QStringLiteral("resType"), enumKeyLower(KUgcEnum::KUgcResourceType(record.resType)) },
@@ -205,10 +214,8 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     if (!param.valid)
         return;
     const KUgcResourceInfo& record = param.resInfo;
-    if (record.id.isEmpty() || record.name.isEmpty() || record.cloudFileId.isEmpty()) {
-        setError(ctx, "input json invalid. resInfo.id/name/cloudFileId could not be empty.");
+    if (!checkCloudIds(ctx, record))
         return;
-    }
     KUgcServiceTask* task = param.ugcService->downloadResource(record);
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
@@ -220,30 +227,28 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
         event.insert(QStringLiteral("percent"), percent);
         self->callbackToJS(QStringLiteral("onDownloadProgress"), formatResult(event));
     };
-    task->successCallback = [self, guard, taskId](KUgcResourceInfo info) {
+    // After the event: the insert hook on success, the function error on failure.
+    const auto finished = [self, guard, taskId](const QString& name, const KUgcResourceInfo& info, bool success) {
         if (self) {
             QVariantMap event = downloadEvent(info, taskId);
             event.insert(QStringLiteral("errorCode"), info.errorCode);
-            self->callbackToJS(QStringLiteral("onDownloadSuccess"), formatResult(event));
+            self->callbackToJS(name, formatResult(event));
             self->finishTask(taskId);
-            self->insertUgcResource(info);
+            if (success)
+                self->insertUgcResource(info);
+            else
+                self->publishMsg(info.errorCode == KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR
+                        ? pivra::CloudFileMissing
+                        : pivra::CommercialDownloadFailed,
+                    QString());
         }
         if (guard)
             guard->deleteLater();
     };
-    task->failureCallback = [self, guard, taskId](KUgcResourceInfo info) {
-        if (self) {
-            QVariantMap event = downloadEvent(info, taskId);
-            event.insert(QStringLiteral("errorCode"), info.errorCode);
-            self->callbackToJS(QStringLiteral("onDownloadError"), formatResult(event));
-            self->finishTask(taskId);
-            self->publishMsg(info.errorCode == KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR ? pivra::CloudFileMissing
-                                                                                    : pivra::CommercialDownloadFailed,
-                QString());
-        }
-        if (guard)
-            guard->deleteLater();
-    };
+    task->successCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadSuccess"), info, true); };
+    task->failureCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadError"), info, false); };
     task->run();
     setOk(ctx);
     QVariantMap result = codeResult(KUgcEnum::SUCCESS);
@@ -257,10 +262,8 @@ void KPivraUgcResourceHandler::deleteUgcResource(KxWebViewJSContext& ctx)
     if (!param.valid)
         return;
     const KUgcResourceInfo& record = param.resInfo;
-    if (record.id.isEmpty() || record.name.isEmpty() || record.cloudFileId.isEmpty()) {
-        setError(ctx, "input json invalid. resInfo.id/name/cloudFileId could not be empty.");
+    if (!checkCloudIds(ctx, record))
         return;
-    }
     const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
     KUgcServiceTask* task = param.ugcService->deleteResource(record);
     const QPointer<KPivraUgcResourceHandler> self(this);

@@ -49,6 +49,12 @@ void setResultMap(KxWebViewJSContext& ctx, const QVariantMap& map)
     ctx.result()["result"] = JsonHelper::variantMapToJsonValue(map);
 }
 
+void setInvalidService(KxWebViewJSContext& ctx)
+{
+    setError(ctx, "invalid service");
+    setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
+}
+
 // Whether path names a file inside the UGC download folder, after links are resolved: the files the
 // library itself wrote, which a page may name again.
 bool isLibraryMadeFile(const QString& path)
@@ -133,8 +139,11 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         if (!suffixes.contains(QFileInfo(chosen).suffix().toLower()))
             record.errorCode = KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR;
     }
-    if (!param.ugcService || !param.cloudFileProxy)
+    // Someone may have deleted the service while the dialog was open.
+    if (!param.ugcService || !param.cloudFileProxy) {
+        setInvalidService(ctx);
         return;
+    }
 
     const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
     const QPointer<KPivraUgcResourceHandler> self(this);
@@ -361,8 +370,7 @@ UgcParam KPivraUgcResourceHandler::checkUgcResourceParam(KxWebViewJSContext& ctx
     param.ugcService = getUgcService();
     param.cloudFileProxy = param.ugcService ? param.ugcService->cloudFileProxy() : nullptr;
     if (!param.ugcService || !param.cloudFileProxy) {
-        setError(ctx, "invalid service");
-        setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
+        setInvalidService(ctx);
         return param;
     }
     param.resInfo = KUgcResourceInfo::fromMap(parseContextArgs(ctx).value(QStringLiteral("resInfo")).toMap());

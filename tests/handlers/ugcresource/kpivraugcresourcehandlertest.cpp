@@ -551,10 +551,27 @@ TEST_F(UgcHandlerTest, HandlerOrJsObjectGoneInTheDialogEndsTheCall)
     // A second upload while the dialog is open is refused instead of stacking dialogs.
     handler = new TestHandler(api, api);
     api->setHandler(QStringLiteral("pivra.ugc"), handler);
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
     QJsonObject nested;
     handler->whileDialogOpen = [&] { nested = upload(resInfo("template")); };
     upload(resInfo("template"));
     EXPECT_EQ(nested, (QJsonObject { { "callstatus", "error" }, { "errormsg", "a file dialog is already open." } }));
+
+    // The service gone: the call is answered, nothing is started.
+    container.takePageMessages();
+    handler->whileDialogOpen = [this] { delete handler->findChild<KPivraResourceUgcService*>(); };
+    EXPECT_EQ(upload(resInfo("template")),
+        (QJsonObject { { "callstatus", "error" }, { "errormsg", "invalid service" },
+            { "result", codeResult(-1, "no_support") } }));
+
+    // The JS object (and with it the handler) gone.
+    handler->whileDialogOpen = [this] {
+        delete api;
+        api = nullptr;
+    };
+    upload(resInfo("template"));
+    pivratest::waitFor([] { return false; }, 100);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
 }
 
 } // namespace

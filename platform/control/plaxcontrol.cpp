@@ -40,6 +40,12 @@ void setUrlCheck(std::function<bool(const QString&)> check)
     state().urlCheck = std::move(check);
 }
 
+bool hasUrlCheck()
+{
+    QMutexLocker lock(&state().mutex);
+    return static_cast<bool>(state().urlCheck);
+}
+
 bool checkUrl(const QString& url)
 {
     std::function<bool(const QString&)> check;

@@ -24,8 +24,12 @@ struct PlaxValues
 PlaxValues plaxValues();
 void setPlaxValues(const PlaxValues& values);
 
-// The URL check; accepts every URL until a test sets a predicate.
+// A predicate that decides the URL check in place of the configured list of schemes and hosts
+// (plug-in setting group "ksafe", keys "allowedUrlSchemes" and "allowedUrlHosts"); an empty one
+// gives the decision back to the list.
 void setUrlCheck(std::function<bool(const QString&)> check);
+bool hasUrlCheck();
+// The predicate's answer; true without one.
 bool checkUrl(const QString& url);
 
 // The blocked-download-folder test; blocks nothing until a test sets a predicate.

@@ -16,6 +16,7 @@ struct WebViewState {
     bool injectorAvailable = true;
     QList<InjectedObjectValue> injected;
     int releases = 0;
+    int historyLimit = 0;
 };
 
 WebViewState& state()
@@ -108,6 +109,18 @@ int injectorReleaseCount()
 {
     QMutexLocker lock(&state().mutex);
     return state().releases;
+}
+
+void setPageMessageHistoryLimit(int limit)
+{
+    QMutexLocker lock(&state().mutex);
+    state().historyLimit = qMax(0, limit);
+}
+
+int pageMessageHistoryLimit()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().historyLimit;
 }
 
 void clearWebView()

@@ -64,6 +64,11 @@ QList<InjectedObjectValue> injectedObjectValues();
 void recordInjectorRelease();
 int injectorReleaseCount();
 
+// How many messages to the page each container keeps for pageMessages(), the newest; 0 (the
+// default) keeps none. Not reset by clearWebView.
+void setPageMessageHistoryLimit(int limit);
+int pageMessageHistoryLimit();
+
 void clearWebView();
 
 } // namespace control

@@ -1,6 +1,10 @@
 #include "plax/plaxproduct.h"
 
 #include "control/plaxcontrol.h"
+#include "plax/kpluginssettings.h"
+
+#include <QStringList>
+#include <QUrl>
 
 namespace plax {
 namespace product {
@@ -19,10 +23,48 @@ bool isVeskShelllessMode(bool defaultValue)
 }  // namespace product
 
 namespace ksafe {
+namespace {
 
+QStringList lowerCaseList(const QVariant& value)
+{
+    QStringList list;
+    for (const QString& item : value.toStringList()) {
+        const QString trimmed = item.trimmed().toLower();
+        if (!trimmed.isEmpty())
+            list << trimmed;
+    }
+    return list;
+}
+
+// A listed host admits itself and its subdomains ("store.test" admits "pay.store.test").
+bool hostListed(const QString& host, const QStringList& hosts)
+{
+    for (const QString& listed : hosts) {
+        if (host == listed || host.endsWith(QLatin1Char('.') + listed))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A test predicate decides when one is set; otherwise the configured schemes and hosts do.
 bool KProcess::checkUrl(const QString& url)
 {
-    return control::checkUrl(url);
+    if (control::hasUrlCheck())
+        return control::checkUrl(url);
+    KPluginsSettings settings(KPluginsSettings::SystemScope);
+    settings.beginGroup(QStringLiteral("ksafe"));
+    const QStringList schemes
+        = lowerCaseList(settings.value(QStringLiteral("allowedUrlSchemes"), QStringList { QStringLiteral("https") }));
+    const QStringList hosts = lowerCaseList(
+        settings.value(QStringLiteral("allowedUrlHosts"), QStringList { QStringLiteral("store.test") }));
+    settings.endGroup();
+
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
+        return false;
+    return schemes.contains(parsed.scheme().toLower()) && hostListed(parsed.host().toLower(), hosts);
 }
 
 }  // namespace ksafe

@@ -34,7 +34,8 @@ QString JsonHelper::convertVariantToString(const QVariant& value)
         return variantMapSerialize(value.toMap());
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
-        return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact));
     default:
         return value.toString();
     }
@@ -133,24 +134,58 @@ QVariant JsonHelper::jsonValueToVariant(const Json::Value& value)
     return QVariant();
 }
 
+namespace {
+
+// Deeper values are refused: the reader recurses once per level.
+constexpr int kMaxJsonDepth = 256;
+
+// Builders are costly to set up; each thread keeps one reader and one writer (neither is reentrant,
+// and neither calls out while it works).
+Json::CharReader& jsonReader()
+{
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["rejectDupKeys"] = false;
+        builder["stackLimit"] = kMaxJsonDepth;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    return *reader;
+}
+
+Json::StreamWriter& jsonWriter()
+{
+    thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        builder["emitUTF8"] = true;
+        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+    }();
+    return *writer;
+}
+
+} // namespace
+
 QString JsonHelper::jsonValueToString(const Json::Value& value)
 {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return QString::fromStdString(Json::writeString(builder, value));
+    std::ostringstream out;
+    jsonWriter().write(value, &out);
+    const std::string text = out.str();
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 bool JsonHelper::parseJsonValue(const QString& text, Json::Value& out, QString* error)
 {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = false;
-    builder["stackLimit"] = 256;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const QByteArray bytes = text.toUtf8();
     std::string errors;
-    const bool ok = reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &out, &errors);
+    bool ok = false;
+    try {
+        ok = jsonReader().parse(bytes.constData(), bytes.constData() + bytes.size(), &out, &errors);
+    } catch (const std::exception& e) {
+        // The reader throws past its depth limit; outside input must never unwind the caller.
+        errors = e.what();
+        out = Json::Value();
+    }
     if (!ok && error)
         *error = QString::fromStdString(errors).trimmed();
     return ok;

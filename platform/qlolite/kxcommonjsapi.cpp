@@ -7,9 +7,34 @@
 #include "qlolite/kxwebviewjscontext.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUrlQuery>
 
 namespace qlolite {
+namespace {
+
+bool isPlainHeaderText(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+// The page's request: its "header" entries on the URL, nothing else.
+QNetworkRequest pageRequest(const QUrl& url, const QVariantMap& args)
+{
+    QNetworkRequest request(url);
+    const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = JsonHelper::convertVariantToString(it.value()).toUtf8();
+        if (!name.isEmpty() && isPlainHeaderText(name) && isPlainHeaderText(value))
+            request.setRawHeader(name, value);
+    }
+    return request;
+}
+
+} // namespace
 
 KxCommonJsApi::KxCommonJsApi(KxWebViewContainer* container)
     : KxWebViewAsynJSObject(container)
@@ -164,12 +189,44 @@ void KxCommonJsApi::getUserLoginInfo(KxWebViewJSContext& ctx)
 
 void KxCommonJsApi::httpGet(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    sendPageRequest(ctx, false);
 }
 
 void KxCommonJsApi::httpPost(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    sendPageRequest(ctx, true);
+}
+
+void KxCommonJsApi::sendPageRequest(KxWebViewJSContext& ctx, bool post)
+{
+    const QVariantMap args = parseContextArgs(ctx);
+    const QUrl url(args.value(QStringLiteral("url")).toString());
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        ctx.result()[g_str_callstatus] = g_str_error;
+        ctx.result()[g_str_errormsg] = "not an http(s) url";
+        return;
+    }
+    const QVariantMap cookies = args.value(QStringLiteral("cookie")).toMap();
+    if (!cookies.isEmpty() && m_network->cookieJar())
+        m_network->cookieJar()->setCookiesFromUrl(organizeCookieData(cookies), url);
+    const QNetworkRequest request = pageRequest(url, args);
+    QNetworkReply* reply = post ? m_network->post(request, organizePostData(args.value(QStringLiteral("data")).toMap()))
+                                : m_network->get(request);
+    const QString callback = args.value(QStringLiteral("callback")).toString();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, callback] {
+        reply->deleteLater();
+        if (callback.isEmpty())
+            return;
+        const bool failed = reply->error() != QNetworkReply::NoError;
+        Json::Value inner(Json::objectValue);
+        inner["data"] = reply->readAll().toStdString();
+        inner["error_code"] = failed ? "7" : "0";
+        inner["network_error_code"] = static_cast<int>(reply->error());
+        Json::Value answer(Json::objectValue);
+        answer["result"] = inner;
+        callbackToJS(callback, JsonHelper::jsonValueToString(answer), true);
+    });
 }
 
 void KxCommonJsApi::navigateOnNewWidget(KxWebViewJSContext& ctx)

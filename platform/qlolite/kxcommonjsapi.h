@@ -70,6 +70,11 @@ protected:
     void setNotSupported(KxWebViewJSContext& ctx);
 
 private:
+    // A plain page request with the page's "url", "header", "cookie" (and "data" for a post); the
+    // body goes to the page's "callback" under "result" {"data", "error_code", "network_error_code"}.
+    void sendPageRequest(KxWebViewJSContext& ctx, bool post);
+
+private:
     QNetworkAccessManager* m_network = nullptr;
     std::unique_ptr<KxLocalStorage> m_localStorage;
     QString m_confirmId;

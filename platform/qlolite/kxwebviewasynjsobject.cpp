@@ -6,9 +6,13 @@
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <exception>
 
 namespace {
 
@@ -20,13 +24,53 @@ void setError(KxWebViewJSContext& ctx, const QString& message)
     ctx.result()[g_str_errormsg] = message.toStdString();
 }
 
-bool isIdentifier(const QString& name)
+constexpr int kLoggedNameLength = 64;
+
+// Answers ctx with an error and logs the refusal with the method name when it is known.
+void refuse(KxWebViewJSContext& ctx, const QString& message)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
+    setError(ctx, message);
+    const QString method = ctx.method().left(kLoggedNameLength);
+    KxLoggerLite::writeWarning(QString::fromLatin1(kTag),
+        QStringLiteral("call %1 (%2) refused: %3")
+            .arg(ctx.callId())
+            .arg(method.isEmpty() ? QStringLiteral("no method") : method, message));
 }
 
-}  // namespace
+bool isIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The index of class meta's slot "method(KxWebViewJSContext&)", or -1. Slots found are kept by
+// class and name (GUI thread only, as the objects).
+int contextSlotIndex(const QMetaObject* meta, const QString& method)
+{
+    static QHash<QPair<const QMetaObject*, QString>, int> cache;
+    const QPair<const QMetaObject*, QString> key(meta, method);
+    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
+    const auto found = cache.constFind(key);
+    // A class's meta-object may go with its library and another take its address: check it.
+    if (found != cache.constEnd() && found.value() < meta->methodCount()
+        && meta->method(found.value()).methodSignature() == signature)
+        return found.value();
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < 0 || meta->method(index).methodType() != QMetaMethod::Slot)
+        return -1;
+    if (cache.size() >= 4096)
+        cache.clear();
+    cache.insert(key, index);
+    return index;
+}
+
+} // namespace
 
 KxWebViewAsynJSObject::KxWebViewAsynJSObject(KxWebViewContainer* container)
     : KxWebViewJSApiHandler(container, this)
@@ -52,18 +96,19 @@ void KxWebViewAsynJSObject::detachContainer()
     m_container = nullptr;
 }
 
-void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText)
+void KxWebViewAsynJSObject::fromJSAsynCall(const QString& callText, qint64 callId)
 {
     // A method may run a nested event loop in which this object is deleted.
     const QPointer<KxWebViewAsynJSObject> self(this);
-    const KxWebViewJSContext ctx = handleMethod(callText);
+    const KxWebViewJSContext ctx = handleMethod(callText, callId);
     if (self)
         answerToPage(ctx);
 }
 
 void KxWebViewAsynJSObject::fromJSAsynCallBase64(const QString& base64CallText)
 {
-    const QByteArray decoded = QByteArray::fromBase64(base64CallText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray decoded
+        = QByteArray::fromBase64(base64CallText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.isEmpty() && !base64CallText.isEmpty()) {
         KxWebViewJSContext ctx;
         setError(ctx, QStringLiteral("invalid call: not base64"));
@@ -87,22 +132,35 @@ void KxWebViewAsynJSObject::processQueue()
         fromJSAsynCall(m_queue.dequeue());
 }
 
-KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText)
+KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText, qint64 callId)
 {
     KxWebViewJSContext ctx;
     if (callText.size() > MaxCallTextLength) {
-        setError(ctx, QStringLiteral("invalid call: call too large"));
+        ctx.setCallId(callId);
+        refuse(ctx, QStringLiteral("invalid call: call too large"));
         return ctx;
     }
-    if (!ctx.parse(callText)) {
-        setError(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
+    const bool parsed = ctx.parse(callText);
+    if (callId >= 0)
+        ctx.setCallId(callId);
+    if (!parsed) {
+        refuse(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
         return ctx;
     }
     const QString name = ctx.method();
     const QPair<QString, KxWebViewJSApiHandler*> found = findHandler(name);
     QObject* target = found.second ? static_cast<QObject*>(found.second) : this;
-    if (!doCallFunction(target, found.first, ctx))
-        setError(ctx, QStringLiteral("method not found: ") + name);
+    try {
+        if (!doCallFunction(target, found.first, ctx))
+            refuse(ctx, QStringLiteral("method not found: ") + name.left(kLoggedNameLength));
+    } catch (const std::exception& e) {
+        // A slot that reads a value of the wrong type from the page throws; the page gets an error.
+        ctx.result() = Json::Value(Json::objectValue);
+        refuse(ctx, QStringLiteral("call failed: ") + QString::fromUtf8(e.what()).left(kLoggedNameLength * 4));
+    } catch (...) {
+        ctx.result() = Json::Value(Json::objectValue);
+        refuse(ctx, QStringLiteral("call failed"));
+    }
     return ctx;
 }
 
@@ -110,38 +168,37 @@ bool KxWebViewAsynJSObject::doCallFunction(QObject* target, const QString& metho
 {
     if (!target || !isIdentifier(method))
         return false;
-    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
     const QMetaObject* meta = target->metaObject();
-    const int index = meta->indexOfMethod(signature.constData());
+    const int index = contextSlotIndex(meta, method);
     if (index < 0)
         return false;
     const QMetaMethod slot = meta->method(index);
-    if (slot.methodType() != QMetaMethod::Slot)
-        return false;
     return slot.invoke(target, Qt::DirectConnection, QGenericArgument("KxWebViewJSContext&", &ctx));
 }
 
 bool KxWebViewAsynJSObject::callbackToJS(const QString& name, const QString& jsonText, bool)
 {
     if (!isValidFunctionName(name)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
         return false;
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({KxPageMessage::Callback, -1, name, jsonText});
+    m_container->sendToPage({ KxPageMessage::Callback, -1, name, jsonText });
     return true;
 }
 
 bool KxWebViewAsynJSObject::callbackToJSRaw(const QString& name, const QString& text)
 {
     if (!isValidFunctionName(name)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + name.left(64));
         return false;
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({KxPageMessage::RawCallback, -1, name, text});
+    m_container->sendToPage({ KxPageMessage::RawCallback, -1, name, text });
     return true;
 }
 
@@ -151,21 +208,21 @@ void KxWebViewAsynJSObject::publishResult(const KxWebViewJSContext& ctx)
         return;
     const QString callback = ctx.callback();
     if (!callback.isEmpty() && !isValidFunctionName(callback)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
         return;
     }
-    m_container->sendToPage({KxPageMessage::Published, ctx.callId(), callback, ctx.resultText()});
+    m_container->sendToPage({ KxPageMessage::Published, ctx.callId(), callback, ctx.resultText() });
 }
 
 void KxWebViewAsynJSObject::answerToPage(const KxWebViewJSContext& ctx)
 {
     if (m_container)
-        m_container->sendToPage({KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText()});
+        m_container->sendToPage({ KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText() });
 }
 
 bool KxWebViewAsynJSObject::isValidFunctionName(const QString& name)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
     return name.size() <= 256 && re.match(name).hasMatch();
 }

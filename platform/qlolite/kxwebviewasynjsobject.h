@@ -11,8 +11,7 @@ class KxWebViewJSContext;
 
 // Base of the API objects: receives page calls, dispatches them to a handler by dotted prefix or to
 // itself, and sends answers and callbacks back to the page of its container.
-class KxWebViewAsynJSObject : public KxWebViewJSApiHandler
-{
+class KxWebViewAsynJSObject : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     // Calls longer than this many characters are refused unparsed.
@@ -25,14 +24,17 @@ public:
     // Called by a container that goes away before this object.
     void detachContainer();
 
-    // A call from the page: answered at once, the result returned to the page's promise.
-    void fromJSAsynCall(const QString& callText);
+    // A call from the page: answered at once, the result returned to the page's promise. callId,
+    // when not -1, is the id the page gave the call beside its text: it answers a text that cannot
+    // be read, so that every call gets its answer.
+    void fromJSAsynCall(const QString& callText, qint64 callId = -1);
     void fromJSAsynCallBase64(const QString& base64CallText);
     // The same, on a later turn of the event loop.
     void queueJSAsynCall(const QString& callText);
 
-    // Parses and runs one call; the returned context holds the result.
-    KxWebViewJSContext handleMethod(const QString& callText);
+    // Parses and runs one call; the returned context holds the result (an error for a call that
+    // cannot be read or whose slot throws). Refusals are logged.
+    KxWebViewJSContext handleMethod(const QString& callText, qint64 callId = -1);
 
     // Calls page function name with the JSON value of jsonText (a text that is no JSON goes as a string).
     virtual bool callbackToJS(const QString& name, const QString& jsonText, bool flag = true);

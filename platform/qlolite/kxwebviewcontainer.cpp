@@ -17,7 +17,7 @@ KxWebViewContainer::BackendFactory& backendFactory()
     return factory;
 }
 
-}  // namespace
+} // namespace
 
 void KxWebViewContainer::setBackendFactory(BackendFactory factory)
 {
@@ -84,16 +84,20 @@ KxWebViewAsynJSObject* KxWebViewContainer::jsObject() const
     return nullptr;
 }
 
-void KxWebViewContainer::postFromPage(const QString& callText)
+void KxWebViewContainer::postFromPage(const QString& callText, qint64 callId)
 {
     emit pageCallReceived(callText);
     if (KxWebViewAsynJSObject* object = jsObject())
-        object->fromJSAsynCall(callText);
+        object->fromJSAsynCall(callText, callId);
 }
 
 void KxWebViewContainer::sendToPage(const KxPageMessage& message)
 {
-    m_messages.append(message);
+    if (const int limit = control::pageMessageHistoryLimit()) {
+        while (m_messages.size() >= limit)
+            m_messages.removeFirst();
+        m_messages.append(message);
+    }
     emit pageMessageSent(message);
     m_backend->sendToPage(message);
 }
@@ -114,7 +118,7 @@ QWidget* KxWebViewContainer::browserWidget() const
 }
 
 void KxWebViewContainer::createBrowser(const QString& url, int linkClickPolicy, int customHeaderPolicy,
-                                       const QNetworkProxy& proxy, const QString& cacheDir, const QString& cookiePath)
+    const QNetworkProxy& proxy, const QString& cacheDir, const QString& cookiePath)
 {
     KxBrowserSettings settings;
     settings.url = QUrl(url);
@@ -123,9 +127,8 @@ void KxWebViewContainer::createBrowser(const QString& url, int linkClickPolicy, 
     settings.proxy = proxy;
     settings.cacheDir = cacheDir;
     settings.cookiePath = cookiePath;
-    control::recordBrowserCreation({url, linkClickPolicy, customHeaderPolicy, static_cast<int>(proxy.type()),
-                                    proxy.hostName(), proxy.port(), proxy.user(), proxy.password(), cacheDir,
-                                    cookiePath});
+    control::recordBrowserCreation({ url, linkClickPolicy, customHeaderPolicy, static_cast<int>(proxy.type()),
+        proxy.hostName(), proxy.port(), proxy.user(), proxy.password(), cacheDir, cookiePath });
     m_backend->createBrowser(settings);
 }
 
@@ -138,13 +141,14 @@ void KxWebViewContainer::setFocusPolicy(int policy)
 
 void KxWebViewContainer::setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done)
 {
-    control::recordWebViewCookieCall({QStringLiteral("set"), url.toString(), QString::fromUtf8(cookie.name()), cookie});
+    control::recordWebViewCookieCall(
+        { QStringLiteral("set"), url.toString(), QString::fromUtf8(cookie.name()), cookie });
     m_backend->setCookie(url, cookie, std::move(done));
 }
 
 void KxWebViewContainer::deleteCookie(const QUrl& url, const QString& name, std::function<void(bool)> done)
 {
-    control::recordWebViewCookieCall({QStringLiteral("delete"), url.toString(), name, QNetworkCookie()});
+    control::recordWebViewCookieCall({ QStringLiteral("delete"), url.toString(), name, QNetworkCookie() });
     m_backend->deleteCookie(url, name, std::move(done));
 }
 
@@ -211,13 +215,16 @@ QString KxWebViewContainer::callFromPage(const QString& method, const QString& p
         call["params"] = paramsJson.toStdString();
     if (!callback.isEmpty())
         call["callback"] = callback.toStdString();
-    const int before = m_messages.size();
+    // Heard as it goes out, so that the answer does not depend on the message history.
+    QString answer;
+    const QMetaObject::Connection heard
+        = connect(this, &KxWebViewContainer::pageMessageSent, this, [&answer, id](const KxPageMessage& message) {
+              if (message.kind == KxPageMessage::Result && message.callId == id)
+                  answer = message.payload;
+          });
     postFromPage(JsonHelper::jsonValueToString(call));
-    for (int i = before; i < m_messages.size(); ++i) {
-        if (m_messages[i].kind == KxPageMessage::Result && m_messages[i].callId == id)
-            return m_messages[i].payload;
-    }
-    return QString();
+    disconnect(heard);
+    return answer;
 }
 
 QList<KxPageMessage> KxWebViewContainer::pageMessages() const

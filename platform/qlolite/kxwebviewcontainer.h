@@ -17,9 +17,9 @@ class KxWebViewBackend;
 struct KxBrowserSettings;
 
 // The web-view container: shows a page and carries calls between it and the API object bound to it.
-// Every message sent to the page is also kept, in order, for tests and the demo host to read.
-class KxWebViewContainer : public QWidget
-{
+// Messages sent to the page go out as pageMessageSent; the newest of them are kept for tests to
+// read only as far as control::setPageMessageHistoryLimit asks (none by default).
+class KxWebViewContainer : public QWidget {
     Q_OBJECT
 public:
     using BackendFactory = std::function<KxWebViewBackend*(KxWebViewContainer*)>;
@@ -40,8 +40,8 @@ public:
     void unbindJsObject(KxWebViewAsynJSObject* object);
     KxWebViewAsynJSObject* jsObject() const;
 
-    // A call text posted by the page.
-    void postFromPage(const QString& callText);
+    // A call text posted by the page; callId, when not -1, is the id the page gave it beside the text.
+    void postFromPage(const QString& callText, qint64 callId = -1);
     // A message for the page.
     void sendToPage(const KxPageMessage& message);
 
@@ -51,7 +51,7 @@ public:
 
     // Creates the browser, which loads url; browserCreated() and the load result follow later.
     void createBrowser(const QString& url, int linkClickPolicy, int customHeaderPolicy, const QNetworkProxy& proxy,
-                       const QString& cacheDir, const QString& cookiePath);
+        const QString& cacheDir, const QString& cookiePath);
     using QWidget::setFocusPolicy;
     // A Qt::FocusPolicy value, for the container and its browser widget.
     void setFocusPolicy(int policy);
@@ -79,8 +79,8 @@ public:
 
     // For tests: posts {"method", "params", "callback", "id"} as the page would and returns the
     // immediate result text (empty when nothing answered).
-    QString callFromPage(const QString& method, const QString& paramsJson = QStringLiteral("{}"),
-                         const QString& callback = QString());
+    QString callFromPage(
+        const QString& method, const QString& paramsJson = QStringLiteral("{}"), const QString& callback = QString());
     QList<KxPageMessage> pageMessages() const;
     QList<KxPageMessage> takePageMessages();
     // Callback and raw-callback messages only, without the immediate results.
@@ -100,7 +100,7 @@ signals:
 private:
     std::unique_ptr<KxWebViewBackend> m_backend;
     QList<QPointer<KxWebViewAsynJSObject>> m_objects;
-    QList<KxPageMessage> m_messages;
+    QList<KxPageMessage> m_messages; // bounded by control::pageMessageHistoryLimit
     qint64 m_nextTestCallId = 1000000;
     int m_scalesPageCoordinates = -1; // -1: the backend answers
 };

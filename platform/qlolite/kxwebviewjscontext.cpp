@@ -49,33 +49,32 @@ bool KxWebViewJSContext::parse(const QString& jsonText)
         m_error = QStringLiteral("call is not a JSON object");
         return false;
     }
-    if (call.isMember("id") && call["id"].isIntegral())
-        m_call["id"] = call["id"];
-    if (!call["method"].isString() || call["method"].asString().empty()) {
+    const Json::Value& constCall = call;
+    if (constCall["id"].isInt64())
+        m_call["id"] = constCall["id"];
+    const Json::Value& method = constCall["method"];
+    if (!method.isString() || method.asString().empty()) {
         m_error = QStringLiteral("call has no method name");
         return false;
     }
-    m_call["method"] = call["method"];
-    if (call.isMember("callback")) {
-        if (!call["callback"].isString()) {
-            m_error = QStringLiteral("callback is not a text");
-            return false;
-        }
-        m_call["callback"] = call["callback"];
+    // Kept before the other checks, so that a refusal can name the method.
+    m_call["method"] = method;
+    if (call.isMember("callback") && !constCall["callback"].isString()) {
+        m_error = QStringLiteral("callback is not a text");
+        return false;
     }
-    const Json::Value& params = call["params"];
+    const Json::Value& params = constCall["params"];
     if (!params.isNull() && !params.isObject()) {
         m_error = QStringLiteral("arguments are not a JSON object");
         return false;
     }
-    if (params.isObject())
-        m_call["params"] = params;
-    if (call.isMember("result") && call["result"].isObject())
-        m_result = call["result"];
-    for (const std::string& name : call.getMemberNames()) {
-        if (!m_call.isMember(name) && name != "result")
-            m_call[name] = call[name];
-    }
+    // The call's tree becomes the context's without a copy: arguments may be large.
+    if (params.isNull())
+        call["params"] = Json::Value(Json::objectValue);
+    if (constCall["result"].isObject())
+        m_result.swap(call["result"]);
+    call.removeMember("result");
+    m_call.swap(call);
     m_valid = true;
     return true;
 }
@@ -98,7 +97,12 @@ QString KxWebViewJSContext::callback() const
 qint64 KxWebViewJSContext::callId() const
 {
     const Json::Value& id = m_call["id"];
-    return id.isIntegral() ? static_cast<qint64>(id.asInt64()) : -1;
+    return id.isInt64() ? static_cast<qint64>(id.asInt64()) : -1;
+}
+
+void KxWebViewJSContext::setCallId(qint64 id)
+{
+    m_call["id"] = static_cast<Json::Int64>(id);
 }
 
 QString KxWebViewJSContext::getValue(const QString& key, const QString& defaultValue) const

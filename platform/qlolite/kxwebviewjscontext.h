@@ -6,8 +6,7 @@
 
 // One JavaScript call: method name, JSON arguments, the call-level "callback", and the result the
 // called slot fills key by key. The call text is {"method": ..., "params": {...}, "callback": ..., "id": n}.
-class KxWebViewJSContext
-{
+class KxWebViewJSContext {
 public:
     KxWebViewJSContext();
     KxWebViewJSContext(const QString& method, const Json::Value& params, const QString& callback = QString());
@@ -23,6 +22,7 @@ public:
     const Json::Value& params() const { return m_call["params"]; }
     QString callback() const;
     qint64 callId() const;
+    void setCallId(qint64 id);
     // A call-level key as text ("callback", "method", or any other key of the call object).
     QString getValue(const QString& key, const QString& defaultValue) const;
 

@@ -1,5 +1,6 @@
 #include "base/kmoduleutils.h"
 
+#include "base/klogtags.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kpluginmanager.h"
 #include "qlolite/kxloggerlite.h"
@@ -21,7 +22,7 @@ QString readModuleFileName(HMODULE module, DWORD size)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 QString GetModulePath(const QString& moduleName)
 {
@@ -32,8 +33,8 @@ QString GetModulePath(const QString& moduleName)
             path = readModuleFileName(module, 1040);
         if (!path.isEmpty())
             return path;
-        KxLoggerLite::writeInfo(QStringLiteral("kpivramodulepath"),
-                                QStringLiteral("GetModulePath failed moduleName: %1").arg(moduleName));
+        KxLoggerLite::writeInfo(
+            pivra::logtag::modulePath, QStringLiteral("GetModulePath failed moduleName: %1").arg(moduleName));
     }
     return QDir(kpluginconfig::getPluginPath(moduleName, QString())).absoluteFilePath(plax::getLibFileName(moduleName));
 }
@@ -43,7 +44,7 @@ QString moduleFileVersion(const void* addressInModule)
     QString result = QStringLiteral("0.0.0.0");
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(addressInModule), &module)) {
+            reinterpret_cast<LPCWSTR>(addressInModule), &module)) {
         return result;
     }
     WCHAR fileName[260] = {};
@@ -58,7 +59,7 @@ QString moduleFileVersion(const void* addressInModule)
         return result;
     LPVOID block = nullptr;
     UINT length = 0;
-    const WCHAR root[] = {u'\\', 0};
+    const WCHAR root[] = { u'\\', 0 };
     if (!VerQueryValueW(data.data(), root, &block, &length) || !block || length == 0)
         return result;
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);

@@ -4,6 +4,7 @@
 #include "base/ikpivrabatchdownload.h"
 #include "base/ikpivranetwork.h"
 #include "base/ikpivrauserinfo.h"
+#include "base/klogtags.h"
 #include "base/kpivralibraryload.h"
 #include "base/kprocessstate.h"
 
@@ -37,7 +38,7 @@ template <typename Service> Service* callEntry(const char* entryName, EntryFunct
 void loadPivraBaseEntry(const QString& entryName, EntryFunction* cache)
 {
     pivra::base::resolveLibraryEntry(
-        kLibraryName, entryName, cache, QStringLiteral("KPivraBase"), QStringLiteral("KPivraResBaseLib"));
+        kLibraryName, entryName, cache, pivra::logtag::baseLibraryLoad, pivra::logtag::baseLibraryPlugin);
 }
 
 EntryFunction* pivraNetWorkEntrySlot()

@@ -1,6 +1,7 @@
 #include "base/kpivracorelitelib.h"
 
 #include "base/ikpivracorelite.h"
+#include "base/klogtags.h"
 #include "base/kpivralibraryload.h"
 #include "base/kprocessstate.h"
 
@@ -11,7 +12,7 @@ EntryFunction s_coreLiteEntry = nullptr;
 
 IKPivraCoreLite* getPivraCoreLite()
 {
-    const QString tag = QStringLiteral("KPivraCoreLite");
+    const QString& tag = pivra::logtag::coreLiteLibrary;
     pivra::base::resolveLibraryEntry(
         QStringLiteral("kpivracorelite"), QStringLiteral("GetIKPivraCoreLite"), &s_coreLiteEntry, tag, tag);
     if (!s_coreLiteEntry)

@@ -215,6 +215,12 @@ void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
     const QString handler = args.value(QStringLiteral("handler")).toString();
     if (args.isEmpty() || handler.isEmpty())
         return;
+    // A name the page could not be called by would spend the queued notifications on nothing.
+    if (!isValidFunctionName(handler)) {
+        ctx.result()[g_str_callstatus] = g_str_error;
+        ctx.result()[g_str_errormsg] = "invalid handler name";
+        return;
+    }
     pushHandlerRegistered = true;
     pushUIEventHandler = handler;
     registDone();

@@ -192,5 +192,5 @@ private:
     QString lastVipSignature;
     QMap<QString, QString> taskCallbacks;
     QList<int> watchedFpcGroups;
-    bool fontLicenseDialogShown = false;
+    bool m_fontLicenseDialogShown = false;
 };

@@ -4,6 +4,7 @@
 #include "base/ikpivracorelite.h"
 #include "base/ikpivrauserinfo.h"
 #include "base/kclock.h"
+#include "base/klogtags.h"
 #include "base/kmoduleutils.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
@@ -24,8 +25,6 @@
 #include <QStringList>
 
 namespace {
-
-const QString kTag = QStringLiteral("kpivrajsapilite");
 
 IKPivraAccount* currentAccount()
 {
@@ -130,13 +129,13 @@ void KPivraCommonJsApi::getUserAccountInfoState(KxWebViewJSContext& ctx)
             const QString state = result->queryResult();
             guard->callbackToJS(callback, stateAnswer(state), true);
             if (result->errorCode() == 0) {
-                KxLoggerLite::writeInfo(kTag,
+                KxLoggerLite::writeInfo(pivra::logtag::jsApiLite,
                     QStringList { QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result"),
                         QStringLiteral("queryResult:"), state }
                         .join(QLatin1Char(' ')));
             } else {
                 // The reply carries the user's data: only its keys go to the log.
-                KxLoggerLite::writeInfo(kTag,
+                KxLoggerLite::writeInfo(pivra::logtag::jsApiLite,
                     QStringList { QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result error"),
                         QStringLiteral("queryResult:"), state, QStringLiteral("respInfo:"),
                         QStringList(result->respInfo().keys()).join(QLatin1Char(',')) }

@@ -2,6 +2,7 @@
 
 #include "base/ikpivracorelite.h"
 #include "base/ikpivrashellthemestylehelper.h"
+#include "base/klogtags.h"
 #include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QString LogTag = QStringLiteral("KPivraCommonJsApi");
 const QString PreviewIdVisibleKey = QStringLiteral("previewIdVisible");
 
 void setError(KxWebViewJSContext& ctx, const QString& message)
@@ -201,9 +201,9 @@ void KPivraCommonJsApi::writeLogInfo(KxWebViewJSContext& ctx)
         return;
     const QString line = QStringLiteral("--XX jscall XX-- ") + escapedLogText(text);
     if (args.value(QStringLiteral("level")).toString() == QLatin1String("error"))
-        KxLoggerLite::writeError(LogTag, line);
+        KxLoggerLite::writeError(pivra::logtag::commonJsApi, line);
     else
-        KxLoggerLite::writeInfo(LogTag, line);
+        KxLoggerLite::writeInfo(pivra::logtag::commonJsApi, line);
 }
 
 void KPivraCommonJsApi::openFontLicenseDlg(KxWebViewJSContext& ctx)
@@ -211,7 +211,7 @@ void KPivraCommonJsApi::openFontLicenseDlg(KxWebViewJSContext& ctx)
     IKPivraCoreLite* coreLite = getPivraCoreLite();
     if (!coreLite)
         return;
-    if (fontLicenseDialogShown) {
+    if (m_fontLicenseDialogShown) {
         setError(ctx, QStringLiteral("font license dialog is already shown"));
         return;
     }
@@ -226,12 +226,12 @@ void KPivraCommonJsApi::openFontLicenseDlg(KxWebViewJSContext& ctx)
 
     // exec() runs a nested event loop, in which the page may call again or this object may go away.
     const QPointer<KPivraCommonJsApi> self(this);
-    fontLicenseDialogShown = true;
+    m_fontLicenseDialogShown = true;
     const int code = dialog->exec();
     delete dialog.data();
     if (!self)
         return;
-    fontLicenseDialogShown = false;
+    m_fontLicenseDialogShown = false;
     ctx.result()["code"] = code;
 }
 
@@ -388,7 +388,7 @@ void KPivraCommonJsApi::getFpcCombConfig(KxWebViewJSContext& ctx)
     else if (!coreLite->isFpcCombConfigReady())
         error = QStringLiteral("pivraCoreLite fpc init is not finished");
     if (!error.isEmpty()) {
-        KxLoggerLite::writeWarning(LogTag, error);
+        KxLoggerLite::writeWarning(pivra::logtag::commonJsApi, error);
         setResult(ctx, QVariantMap { { QStringLiteral("msg"), error } });
         return;
     }

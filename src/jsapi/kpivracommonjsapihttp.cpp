@@ -4,6 +4,7 @@
 #include "base/ikpivracorelite.h"
 #include "base/ikpivranetwork.h"
 #include "base/ikpivrarequestdecorator.h"
+#include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
 #include "plax/plaxproduct.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-const char kLogTag[] = "KPivraCommonJsApi";
 const char kKeyVersion[] = "20160113";
 const int kAesKeyLength = 32;
 
@@ -91,7 +91,7 @@ bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args)
         = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
     if (isWebUrl(url))
         return false;
-    KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page request refused: not an http(s) URL"));
+    KxLoggerLite::writeWarning(pivra::logtag::commonJsApi, QStringLiteral("page request refused: not an http(s) URL"));
     const QString callback = args.value(QStringLiteral("callback")).toString();
     if (!callback.isEmpty())
         api.callbackToJS(callback, refusedUrlAnswer(), true);
@@ -110,7 +110,8 @@ QVariantMap safeCookies(const QVariantMap& cookies)
     QVariantMap safe;
     for (auto it = cookies.cbegin(); it != cookies.cend(); ++it) {
         if (!isSafeHeaderText(it.key().toUtf8()) || !isSafeHeaderText(it.value().toString().toUtf8())) {
-            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page cookie refused: line break in it"));
+            KxLoggerLite::writeWarning(
+                pivra::logtag::commonJsApi, QStringLiteral("page cookie refused: line break in it"));
             continue;
         }
         safe.insert(it.key(), it.value());
@@ -209,10 +210,27 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
         return;
     const QUrl url
         = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    if (!isWebUrl(url)) {
+        // Answered without a session, as a stream that could not be opened.
+        KxLoggerLite::writeWarning(
+            pivra::logtag::commonJsApi, QStringLiteral("page stream refused: not an http(s) URL"));
+        return;
+    }
+    QVariantMap headers = args.value(QStringLiteral("header")).toMap();
+    for (auto it = headers.begin(); it != headers.end();) {
+        if (it.key().isEmpty() || !isSafeHeaderText(it.key().toUtf8())
+            || !isSafeHeaderText(JsonHelper::convertVariantToString(it.value()).toUtf8())) {
+            KxLoggerLite::writeWarning(
+                pivra::logtag::commonJsApi, QStringLiteral("page header refused: line break in it"));
+            it = headers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     QVariantMap options;
-    options.insert(QStringLiteral("Cookie"), args.value(QStringLiteral("cookie")).toMap());
+    options.insert(QStringLiteral("Cookie"), safeCookies(args.value(QStringLiteral("cookie")).toMap()));
     options.insert(QStringLiteral("data"), postBody(args));
-    options.insert(QStringLiteral("header"), args.value(QStringLiteral("header")).toMap());
+    options.insert(QStringLiteral("header"), headers);
     options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
     QString sessionId;
     if (IKPivraNetWork* network = getPivraNetWork())
@@ -314,7 +332,8 @@ QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetwo
         const QByteArray name = it.key().toUtf8();
         const QByteArray value = JsonHelper::convertVariantToString(it.value()).toUtf8();
         if (name.isEmpty() || !isSafeHeaderText(name) || !isSafeHeaderText(value)) {
-            KxLoggerLite::writeWarning(QLatin1String(kLogTag), QStringLiteral("page header refused: line break in it"));
+            KxLoggerLite::writeWarning(
+                pivra::logtag::commonJsApi, QStringLiteral("page header refused: line break in it"));
             continue;
         }
         request.setRawHeader(name, value);

@@ -2,6 +2,7 @@
 
 #include "base/ikpivrabatchdownload.h"
 #include "base/ikpivraresourcehandler.h"
+#include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kLogTag = QStringLiteral("kpivrajsapilite");
 const QString kResType = QStringLiteral("resType");
 const QString kId = QStringLiteral("id");
 const QString kErrorCode = QStringLiteral("errorCode");
@@ -134,7 +134,7 @@ void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
         if (pending->resType == resType && pending->id == id)
             return;
         // Its events could not be told from the pending one's.
-        KxLoggerLite::writeError(kLogTag,
+        KxLoggerLite::writeError(pivra::logtag::jsApiLite,
             QStringLiteral("insertOnlineResource: task %1 of %2/%3 is pending, %4/%5 refused")
                 .arg(taskId, pending->resType, pending->id, resType, id));
         setError(ctx, "download task id in use by another resource");
@@ -211,7 +211,7 @@ void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
             failure.errorCode = kNotAppliedErrorCode;
             failure.description = QStringLiteral("downloaded resource is not ready to apply");
             KxLoggerLite::writeInfo(
-                kLogTag, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(failure)));
+                pivra::logtag::jsApiLite, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(failure)));
             callbackToJS(QStringLiteral("onDownloadError"), formatResult(singleErrorEvent(info, failure)), true);
             pendingSingleDownloads.remove(taskId);
         }
@@ -230,7 +230,8 @@ void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
 
 void KPivraCommonJsApi::onResDownloadError(const QString& taskId, DownloadFailInfo info)
 {
-    KxLoggerLite::writeInfo(kLogTag, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(info)));
+    KxLoggerLite::writeInfo(
+        pivra::logtag::jsApiLite, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(info)));
 
     const auto single = pendingSingleDownloads.constFind(taskId);
     if (single != pendingSingleDownloads.constEnd()) {
@@ -302,8 +303,8 @@ void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo& result)
             return;
         }
         // An unreadable stored call still lets the page learn the outcome through the event.
-        KxLoggerLite::writeWarning(QStringLiteral("KPivraCommonJsApi"),
-            QStringLiteral("apply result: stored call unreadable: ") + ctx.errorText());
+        KxLoggerLite::writeWarning(
+            pivra::logtag::commonJsApi, QStringLiteral("apply result: stored call unreadable: ") + ctx.errorText());
     }
     callbackToJS(QStringLiteral("onPublishApplyResult"), formatResult(answer), true);
 }

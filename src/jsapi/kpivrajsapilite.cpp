@@ -2,6 +2,7 @@
 
 #include "base/ikpivraaccount.h"
 #include "base/ikpivracorelite.h"
+#include "base/klogtags.h"
 #include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
 #include "jsapi/handlers/kpivracommonutilhandler.h"
@@ -33,8 +34,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-const char PayDlgTag[] = "KPivraJsApiLite::openPivraUnifyPayDlg";
 
 void replyResultMessage(KxWebViewJSContext& ctx, bool result, const QString& message)
 {
@@ -287,7 +286,7 @@ void KPivraJsApiLite::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
         return;
     // The pay window gets this whole API object, so only pages the URL check trusts may open in it.
     if (!plax::ksafe::KProcess::checkUrl(url)) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(PayDlgTag), QStringLiteral("url refused by the url check"));
+        KxLoggerLite::writeWarning(pivra::logtag::payDialog, QStringLiteral("url refused by the url check"));
         return;
     }
     const QString moduleName = getModuleName();
@@ -298,7 +297,7 @@ void KPivraJsApiLite::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
     payModule.replace(QLatin1Char('_'), QLatin1Char('-'));
     IKPivraCoreLite* coreLite = getPivraCoreLite();
     if (!coreLite) {
-        KxLoggerLite::writeWarning(QString::fromLatin1(PayDlgTag), QStringLiteral("pivracorelite is nullptr"));
+        KxLoggerLite::writeWarning(pivra::logtag::payDialog, QStringLiteral("pivracorelite is nullptr"));
         return;
     }
     coreLite->openUnifyPayDialog(url, payModule, widgetParent(), this, args);

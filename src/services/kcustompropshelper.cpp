@@ -1,5 +1,6 @@
 #include "services/kcustompropshelper.h"
 
+#include "base/klogtags.h"
 #include "base/kprocessstate.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxloggerlite.h"
@@ -20,8 +21,6 @@ namespace kpivra {
 namespace KCustomPropsHelper {
 
 namespace {
-
-const QString kLogTag = QStringLiteral("KCustomPropsHelper");
 
 // Swapping the document being copied is a developer aid; the settings store is writable from
 // outside the library, so release builds ignore "debugFilePath".
@@ -104,7 +103,8 @@ void startModifyCustomProps(const QString& source, const QString& subDir, const 
     const KModifyCustomPropsErrorInfo copyFailed
         = errorInfo(2, QStringLiteral("file %1 to %2 copy failed").arg(source, output));
     if (!isPlainFolderName(subDir)) {
-        KxLoggerLite::writeWarning(kLogTag, QStringLiteral("folder %1 for the copy of %2 refused").arg(subDir, source));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::customProps, QStringLiteral("folder %1 for the copy of %2 refused").arg(subDir, source));
         if (onError)
             onError(source, copyFailed);
         return;
@@ -114,7 +114,8 @@ void startModifyCustomProps(const QString& source, const QString& subDir, const 
     // A folder that leads back to the source (a link) must not have the source replaced.
     const QFileInfo outputInfo(output);
     if (outputInfo.exists() && outputInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()) {
-        KxLoggerLite::writeWarning(kLogTag, QStringLiteral("copy of %1 would replace it").arg(source));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::customProps, QStringLiteral("copy of %1 would replace it").arg(source));
         if (onError)
             onError(source, copyFailed);
         return;
@@ -152,7 +153,8 @@ void asyncModifyCustomProps(const QString& filePath, const QString& subDir, cons
     if (isCustomPropsDebug()) {
         const QString debugFile = customPropsSetting(QStringLiteral("debugFilePath"), QString()).toString();
         if (kDebugFileSwapAllowed && !debugFile.isEmpty() && QFileInfo(debugFile).isFile()) {
-            KxLoggerLite::writeWarning(kLogTag, QStringLiteral("debug file %1 used for %2").arg(debugFile, filePath));
+            KxLoggerLite::writeWarning(
+                pivra::logtag::customProps, QStringLiteral("debug file %1 used for %2").arg(debugFile, filePath));
             source = debugFile;
         }
     }

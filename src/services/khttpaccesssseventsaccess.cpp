@@ -1,5 +1,6 @@
 #include "services/khttpaccesssseventsaccess.h"
 
+#include "base/klogtags.h"
 #include "services/kpivrahttpsettings.h"
 
 #include "qlolite/kxloggerlite.h"
@@ -24,7 +25,7 @@ QString textUpToFirstZero(const char* bytes, int length, bool mayHoldZero)
 void warnLongLine(qint64 maxLine)
 {
     KxLoggerLite::writeWarning(
-        QStringLiteral("KHttpAccessSSEventsAccess"), QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
+        pivra::logtag::eventStream, QStringLiteral("event line over %1 bytes dropped").arg(maxLine));
 }
 
 } // namespace
@@ -42,10 +43,10 @@ KHttpAccessSSEventsAccess::~KHttpAccessSSEventsAccess() = default;
 
 QByteArray KHttpAccessSSEventsAccess::takeUnreadBody(QNetworkReply& reply)
 {
-    QByteArray rest = pending.mid(pendingStart);
+    QByteArray rest = pending.mid(m_pendingStart);
     pending.clear();
-    pendingStart = scanFrom = 0;
-    zeroHeld = false;
+    m_pendingStart = m_scanFrom = 0;
+    m_zeroHeld = false;
     return rest + reply.readAll();
 }
 
@@ -62,10 +63,10 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
             break;
         // The bytes before the incomplete line are done with; moving the line down only once it is
         // at most half of what is held keeps the moves linear in the stream's length.
-        if (pendingStart > 0 && pendingStart >= pending.size() - pendingStart) {
-            pending.remove(0, pendingStart);
-            scanFrom -= pendingStart;
-            pendingStart = 0;
+        if (m_pendingStart > 0 && m_pendingStart >= pending.size() - m_pendingStart) {
+            pending.remove(0, m_pendingStart);
+            m_scanFrom -= m_pendingStart;
+            m_pendingStart = 0;
         }
         const int held = pending.size();
         pending.resize(held + static_cast<int>(wanted));
@@ -74,38 +75,38 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
         if (got <= 0)
             break;
         // Zero bytes are rare: one look at what came spares a search in every line.
-        if (!zeroHeld)
-            zeroHeld = std::memchr(pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
+        if (!m_zeroHeld)
+            m_zeroHeld = std::memchr(pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
 
         // Each line is looked at once: the search for line ends goes on where the last one stopped.
         const char* const bytes = pending.constData();
         const int end = pending.size();
-        int lineStart = pendingStart;
-        while (const void* lineEndAt = std::memchr(bytes + scanFrom, '\n', static_cast<size_t>(end - scanFrom))) {
+        int lineStart = m_pendingStart;
+        while (const void* lineEndAt = std::memchr(bytes + m_scanFrom, '\n', static_cast<size_t>(end - m_scanFrom))) {
             const int lineEnd = static_cast<int>(static_cast<const char*>(lineEndAt) - bytes) + 1;
             const qint64 length = lineEnd - lineStart;
-            if (skippingLongLine) {
-                skippingLongLine = false;
+            if (m_skippingLongLine) {
+                m_skippingLongLine = false;
             } else if (length > maxLine) {
                 warnLongLine(maxLine);
             } else if (length >= 5 && std::memcmp(bytes + lineStart, "data:", 5) == 0) {
-                found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5), zeroHeld));
+                found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5), m_zeroHeld));
             }
-            lineStart = scanFrom = lineEnd;
+            lineStart = m_scanFrom = lineEnd;
         }
-        scanFrom = end;
+        m_scanFrom = end;
         // An incomplete line already past the limit can never be kept: drop what came of it.
-        if (skippingLongLine || end - lineStart > maxLine) {
-            if (!skippingLongLine)
+        if (m_skippingLongLine || end - lineStart > maxLine) {
+            if (!m_skippingLongLine)
                 warnLongLine(maxLine);
-            skippingLongLine = true;
+            m_skippingLongLine = true;
             lineStart = end;
         }
-        pendingStart = lineStart;
-        if (pendingStart == end) {
+        m_pendingStart = lineStart;
+        if (m_pendingStart == end) {
             pending.clear();
-            pendingStart = scanFrom = 0;
-            zeroHeld = false;
+            m_pendingStart = m_scanFrom = 0;
+            m_zeroHeld = false;
         }
     }
     if (found.isEmpty())

@@ -26,11 +26,11 @@ private slots:
 
 private:
     QStringList* events;
-    // Bytes read from the reply: [pendingStart, size) is the start of a line whose end has not come
-    // yet; no line end lies before scanFrom. Without zeroHeld no zero byte is held.
+    // Bytes read from the reply: [m_pendingStart, size) is the start of a line whose end has not come
+    // yet; no line end lies before m_scanFrom. Without m_zeroHeld no zero byte is held.
     QByteArray pending;
-    int pendingStart = 0;
-    int scanFrom = 0;
-    bool zeroHeld = false;
-    bool skippingLongLine = false;
+    int m_pendingStart = 0;
+    int m_scanFrom = 0;
+    bool m_zeroHeld = false;
+    bool m_skippingLongLine = false;
 };

@@ -1,5 +1,6 @@
 #include "services/kmodifycustompropsworker.h"
 
+#include "base/klogtags.h"
 #include "qlolite/kxloggerlite.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ void KModifyCustomPropsWorker::process()
         if (info.code == 0) {
             Q_EMIT onSuccess(m_source, m_output);
         } else {
-            KxLoggerLite::writeError(QStringLiteral("KCustomPropsHelper"),
+            KxLoggerLite::writeError(pivra::logtag::customProps,
                 QStringLiteral("modifying %1 failed: %2 %3").arg(m_source).arg(info.code).arg(info.desc));
             Q_EMIT onError(m_source, info);
         }

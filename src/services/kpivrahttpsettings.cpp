@@ -1,5 +1,6 @@
 #include "services/kpivrahttpsettings.h"
 
+#include "base/klogtags.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/kxloggerlite.h"
 
@@ -39,8 +40,8 @@ QByteArray ivSetting(const QString& key, const char* defaultValue)
         const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == 16)
             return decoded.decoded;
-        KxLoggerLite::writeWarning(QStringLiteral("KPivraHttpSettings"),
-            QStringLiteral("%1 is not 16 bytes of base64, default used").arg(key));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::httpSettings, QStringLiteral("%1 is not 16 bytes of base64, default used").arg(key));
     }
     return QByteArray::fromBase64(defaultValue);
 }

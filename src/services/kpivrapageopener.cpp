@@ -1,6 +1,7 @@
 #include "services/kpivrapageopener.h"
 
 #include "base/ikpivranetwork.h"
+#include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
 #include "qlolite/kappcontext.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString LogTag = QStringLiteral("openPivraPage");
 const QString RunAppError = QStringLiteral("on_processHost_veskRunApp error");
 
 // What the completion of an embedded open needs once the plug-in has loaded.
@@ -57,7 +57,7 @@ void completeEmbeddedOpen(const EmbeddedOpenRecord& record, const QPointer<QObje
     request.pageMoveToNext = record.pageMoveToNext;
     const QString error = KPivraPluginPageHelper::placePage(request, host.data()).error;
     if (!error.isEmpty())
-        KxLoggerLite::writeWarning(LogTag, QStringLiteral("%1: %2").arg(record.pluginName, error));
+        KxLoggerLite::writeWarning(pivra::logtag::pageOpener, QStringLiteral("%1: %2").arg(record.pluginName, error));
 }
 
 bool loadPluginPage(const EmbeddedOpenRecord& record, QObject* host)
@@ -71,7 +71,7 @@ bool loadPluginPage(const EmbeddedOpenRecord& record, QObject* host)
         [record, guardedHost](bool ok) {
             if (!ok) {
                 KxLoggerLite::writeWarning(
-                    LogTag, QStringLiteral("%1: the plug-in did not load").arg(record.pluginName));
+                    pivra::logtag::pageOpener, QStringLiteral("%1: the plug-in did not load").arg(record.pluginName));
                 return;
             }
             completeEmbeddedOpen(record, guardedHost);

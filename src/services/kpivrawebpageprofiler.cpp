@@ -1,6 +1,7 @@
 #include "services/kpivrawebpageprofiler.h"
 
 #include "base/kclock.h"
+#include "base/klogtags.h"
 #include "base/kpivrautils.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxloggerlite.h"
@@ -95,5 +96,5 @@ void KPivraWebPageProfiler::sendDcInfo(QHash<QString, QString> params)
     QString text;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         text += it.key() + QLatin1Char(':') + it.value() + QStringLiteral("; ");
-    KxLoggerLite::writeInfo(QStringLiteral("KPivraWebPageProfiler"), text);
+    KxLoggerLite::writeInfo(pivra::logtag::webPageProfiler, text);
 }

@@ -1,5 +1,6 @@
 #include "services/kxpivraresourcerpcclienthelper.h"
 
+#include "base/klogtags.h"
 #include "qlolite/kxloggerlite.h"
 #include "services/kpivrahttpsettings.h"
 #include "services/kxpivraresourcereplyreader.h"
@@ -148,7 +149,7 @@ bool callApplyPivraResource(
                 *ended = true;
                 return;
             }
-            KxLoggerLite::writeError(QStringLiteral("callApplyPivraResource"),
+            KxLoggerLite::writeError(pivra::logtag::hostServiceCall,
                 QStringLiteral("no answer from the host service to %1 within %2 ms")
                     .arg(QString::fromStdString(name))
                     .arg(deadlineMs));
@@ -157,7 +158,7 @@ bool callApplyPivraResource(
         });
         return true;
     }
-    KxLoggerLite::writeError(QStringLiteral("callApplyPivraResource"),
+    KxLoggerLite::writeError(pivra::logtag::hostServiceCall,
         QStringLiteral("no host service client for %1: nothing sent").arg(QString::fromStdString(name)));
     return false;
 }

@@ -1,5 +1,6 @@
 #include "services/kxresourceshopcontroller.h"
 
+#include "base/klogtags.h"
 #include "services/kxpivraresourcereplyreader.h"
 
 #include "qlolite/kxloggerlite.h"
@@ -8,8 +9,6 @@
 #include <exception>
 
 namespace {
-
-const char* const LogTag = "KxResourceShopController::recv_applyPivraResource";
 
 } // namespace
 
@@ -24,9 +23,9 @@ void KxResourceShopController::recv_applyPivraResource(KVeskServicesCobClient* c
         else if (client->asyncClient)
             KxPivraResourceReplyReader::recv_applyPivraResource(*client->asyncClient, reply);
     } catch (const std::exception& e) {
-        KxLoggerLite::writeError(QString::fromLatin1(LogTag), QString::fromUtf8(e.what()));
+        KxLoggerLite::writeError(pivra::logtag::hostServiceReply, QString::fromUtf8(e.what()));
     } catch (...) {
         // This runs inside the host's event delivery, which an exception must not cross.
-        KxLoggerLite::writeError(QString::fromLatin1(LogTag), QStringLiteral("unknown exception"));
+        KxLoggerLite::writeError(pivra::logtag::hostServiceReply, QStringLiteral("unknown exception"));
     }
 }

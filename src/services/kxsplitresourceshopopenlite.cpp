@@ -1,5 +1,6 @@
 #include "services/kxsplitresourceshopopenlite.h"
 
+#include "base/klogtags.h"
 #include "base/kpivrautils.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxloggerlite.h"
@@ -37,8 +38,8 @@ bool handleSplitResourceShop(const QVariantMap& params)
     KPivraUtils::setSplitResourceShopMode(appId, PopupMode);
     // The answer tells only that the request was handled; a shop that did not open is logged.
     if (!open(appId, params)) {
-        KxLoggerLite::writeWarning(QStringLiteral("KxSplitResourceShopOpenLite"),
-            QStringLiteral("the resource shop of %1 did not open").arg(appId));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::splitShopOpener, QStringLiteral("the resource shop of %1 did not open").arg(appId));
     }
     return true;
 }

@@ -27,22 +27,22 @@ KPivraCommonDragableWidget::KPivraCommonDragableWidget(QWidget* parent, const QS
 
 void KPivraCommonDragableWidget::setTitleBarRect(const QRect& rect)
 {
-    dragArea = rect;
+    m_dragArea = rect;
 }
 
 QRect KPivraCommonDragableWidget::titleBarRect() const
 {
-    return dragArea;
+    return m_dragArea;
 }
 
 void KPivraCommonDragableWidget::startDragWidget()
 {
-    pressPoint = QCursor::pos();
+    m_pressPoint = QCursor::pos();
     dragging = false;
     ReleaseCapture();
     // Screen points left of or above the primary screen are negative: both halves go in signed.
     SendMessageA(
-        reinterpret_cast<HWND>(winId()), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pressPoint.x(), pressPoint.y()));
+        reinterpret_cast<HWND>(winId()), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(m_pressPoint.x(), m_pressPoint.y()));
 }
 
 void KPivraCommonDragableWidget::resizeEvent(QResizeEvent* event)
@@ -50,7 +50,7 @@ void KPivraCommonDragableWidget::resizeEvent(QResizeEvent* event)
     const QRect candidate(0, 0, static_cast<int>(event->size().width() - KLiteStyle::dpiScaled(300)),
         static_cast<int>(KLiteStyle::dpiScaled(titleBarHeight)));
     if (candidate.isValid())
-        dragArea = candidate;
+        m_dragArea = candidate;
     QWidget::resizeEvent(event);
 }
 
@@ -85,7 +85,7 @@ void KPivraCommonDragableWidget::connectBrowserSignals()
 
 bool KPivraCommonDragableWidget::movedFarEnough() const
 {
-    return (pressPoint - QCursor::pos()).manhattanLength() > QApplication::startDragDistance();
+    return (m_pressPoint - QCursor::pos()).manhattanLength() > QApplication::startDragDistance();
 }
 
 bool KPivraCommonDragableWidget::webViewEventFilter(QEvent* event)
@@ -99,8 +99,8 @@ bool KPivraCommonDragableWidget::webViewEventFilter(QEvent* event)
         // A press in the drag area arms a drag; the move starts once the mouse went far enough,
         // so that a click on the page there stays a click.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && dragArea.contains(mapFromGlobal(mouse->globalPos()))) {
-            pressPoint = QCursor::pos();
+        if (mouse->button() == Qt::LeftButton && m_dragArea.contains(mapFromGlobal(mouse->globalPos()))) {
+            m_pressPoint = QCursor::pos();
             dragging = true;
         }
     }
@@ -109,10 +109,10 @@ bool KPivraCommonDragableWidget::webViewEventFilter(QEvent* event)
 
 void KPivraCommonDragableWidget::cefWinMessage(uint window, uint message, uint wParam, uint lParam)
 {
-    if (!dragArea.isEmpty()) {
+    if (!m_dragArea.isEmpty()) {
         if (message == WM_MOUSEMOVE && wParam == MK_LBUTTON) {
             const QPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            if (dragArea.contains(point))
+            if (m_dragArea.contains(point))
                 startDragWidget();
         }
     } else if (dragging) {
@@ -128,7 +128,7 @@ void KPivraCommonDragableWidget::cefWinMessage(uint window, uint message, uint w
 
 void KPivraCommonDragableWidget::onDragWidget()
 {
-    pressPoint = QCursor::pos();
+    m_pressPoint = QCursor::pos();
     dragging = true;
 }
 
@@ -136,9 +136,9 @@ void KPivraCommonDragableWidget::onSetDragArea(const QRect& rect)
 {
     const KxWebViewContainer* view = container();
     if (KLiteStyle::dpi() >= 1.5 || (view && view->scalesPageCoordinates()))
-        dragArea = KLiteStyle::dpiScaledRect(rect);
+        m_dragArea = KLiteStyle::dpiScaledRect(rect);
     else
-        dragArea = rect;
+        m_dragArea = rect;
 }
 
 void KPivraCommonDragableWidget::onCefViewMouseLButtonUp(QPoint)

@@ -42,8 +42,8 @@ private:
     // True when the cursor left the press point by more than the system's drag distance.
     bool movedFarEnough() const;
 
-    QRect dragArea;
-    QPoint pressPoint;
+    QRect m_dragArea;
+    QPoint m_pressPoint;
     int titleBarHeight;
     bool dragging = false;
 };

@@ -4,6 +4,7 @@
 #include "base/ikpivracorelite.h"
 #include "base/ikpivrauserinfo.h"
 #include "base/kclock.h"
+#include "base/klogtags.h"
 #include "base/kmoduleutils.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("KPivraCommonWebWidget");
 const char kModuleAnchor = 0;
 
 QString libraryModuleName()
@@ -219,7 +219,7 @@ void KPivraCommonWebWidget::onLoadedFinished(bool ok)
     } else if (ok) {
         showWebWidget();
     } else if (view) {
-        KxLoggerLite::writeInfo(kTag, QStringLiteral("load error page failed."));
+        KxLoggerLite::writeInfo(pivra::logtag::commonWebWidget, QStringLiteral("load error page failed."));
     }
 }
 
@@ -546,5 +546,5 @@ void KPivraCommonWebWidget::stopLoadMonitor() { }
 
 void KPivraCommonWebWidget::logWebWidgetInfo(const QString& text) const
 {
-    KxLoggerLite::writeInfo(kTag, text);
+    KxLoggerLite::writeInfo(pivra::logtag::commonWebWidget, text);
 }

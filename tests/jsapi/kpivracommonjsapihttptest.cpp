@@ -415,6 +415,28 @@ TEST_F(JsApiHttpTest, EventStreamIsOpenedReadAndEndsThroughTheNetworkService)
     EXPECT_EQ(control::eventStreamCloses(), QStringList({ id }));
 }
 
+TEST_F(JsApiHttpTest, StreamsGetTheChecksOfEveryPageRequest)
+{
+    for (const QString& url : { QStringLiteral("file:///etc/passwd"), QStringLiteral("qrc:/x"), QString() }) {
+        const QJsonObject opened
+            = parse(container.callFromPage(QStringLiteral("ssePost"), json(QJsonObject { { "url", url } })));
+        EXPECT_FALSE(opened.contains("session_id")) << qPrintable(url);
+    }
+    EXPECT_TRUE(control::eventStreamOpens().isEmpty());
+
+    const QJsonObject args { { "url", server.url(QStringLiteral("/sse/stream")) },
+        { "header", QJsonObject { { "X-Ok", "1" }, { "X-Bad", "a\r\nInjected: 1" }, { "X-Bad\nName", "v" } } },
+        { "cookie", QJsonObject { { "sid", "s" }, { "evil", "x\r\nInjected: 1" } } } };
+    const QJsonObject opened = parse(container.callFromPage(QStringLiteral("ssePost"), json(args)));
+    EXPECT_FALSE(opened.value("session_id").toString().isEmpty());
+    const auto opens = control::eventStreamOpens();
+    ASSERT_EQ(opens.size(), 1);
+    EXPECT_EQ(opens[0].args.value("header").toMap().keys(), QStringList { "X-Ok" });
+    EXPECT_EQ(opens[0].args.value("Cookie").toMap().keys(), QStringList { "sid" });
+    container.callFromPage(
+        QStringLiteral("sseClose"), json(QJsonObject { { "session_id", opened.value("session_id") } }));
+}
+
 TEST_F(JsApiHttpTest, ClosedStreamSendsNothingMore)
 {
     const QJsonObject opened = parse(container.callFromPage(QStringLiteral("ssePost"),

@@ -232,6 +232,22 @@ TEST_F(CommonJsApiTest, SecondRegistrationReplacesTheNameAndAnEmptyOneKeepsIt)
     ASSERT_EQ(callbacksTo(QStringLiteral("app.second")).size(), 2);
 }
 
+TEST_F(CommonJsApiTest, PushNamesThePageCannotBeCalledByAreRefusedAndTheQueueWaits)
+{
+    api->ensureNotifyJsActionAndData(QStringLiteral("queued"), QStringLiteral("{}"));
+    for (const QString& name : { QStringLiteral("alert(1)"), QStringLiteral("app..x"), QStringLiteral("1abc"),
+             QStringLiteral("a b"), QString(300, QLatin1Char('a')) }) {
+        const QString params = QString::fromUtf8(QJsonDocument(QJsonObject { { "handler", name } }).toJson());
+        const QJsonObject answer = call(QStringLiteral("registPushUIEventHandler"), params);
+        EXPECT_EQ(answer.value("callstatus").toString(), "error") << qPrintable(name);
+        EXPECT_EQ(answer.value("errormsg").toString(), "invalid handler name");
+    }
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    call(QStringLiteral("registPushUIEventHandler"), QStringLiteral("{\"handler\":\"app.onPush\"}"));
+    ASSERT_EQ(callbacksTo(QStringLiteral("app.onPush")).size(), 1);
+    EXPECT_EQ(parse(callbacksTo(QStringLiteral("app.onPush"))[0].payload).value("action").toString(), "queued");
+}
+
 TEST_F(CommonJsApiTest, DirectNotificationWithoutPushFunctionIsDropped)
 {
     api->notifyJsActionAndDataObject(QStringLiteral("lost"), QStringLiteral("{}"));

@@ -84,7 +84,8 @@ protected:
     {
         std::unique_ptr<QNetworkReply> reply(
             get(QStringLiteral("/http/deflate?mode=plain&size=%1").arg(size), "identity"));
-        waitFor([&] { return reply->isFinished(); });
+        // Generous: a sanitizer build on a loaded machine serves large bodies slowly.
+        waitFor([&] { return reply->isFinished(); }, 30000);
         return reply->readAll();
     }
 
@@ -216,7 +217,7 @@ TEST_P(InflateTest, DeflateBodiesAreInflatedAndOthersKeptAsReceived)
     ASSERT_EQ(plain.size(), c.size);
 
     std::unique_ptr<QNetworkReply> raw(get(QStringLiteral("/http/deflate?size=%1&%2").arg(c.size).arg(c.query)));
-    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }));
+    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }, 30000));
     const QByteArray received = raw->readAll();
 
     Report r = start(QStringLiteral("/http/deflate?size=%1&%2").arg(c.size).arg(c.query), 10000);
@@ -258,7 +259,7 @@ TEST_F(HttpAccessTest, BodyOverTheInflationLimitStaysAsReceived)
 {
     setSetting(QStringLiteral("httpMaxInflatedSize"), 100000);
     std::unique_ptr<QNetworkReply> raw(get(QStringLiteral("/http/deflate?size=100001&mode=zlib")));
-    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }));
+    ASSERT_TRUE(waitFor([&] { return raw->isFinished(); }, 30000));
     const QByteArray received = raw->readAll();
 
     Report below = start(QStringLiteral("/http/deflate?size=100000&mode=zlib"), 10000);

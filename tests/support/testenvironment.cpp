@@ -3,6 +3,7 @@
 #include "base/kclock.h"
 #include "base/kprocessstate.h"
 #include "control/resetall.h"
+#include "control/webviewcontrol.h"
 #include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
@@ -23,6 +24,8 @@ void prepareProcessEnvironment()
 {
     // Offscreen unless the caller chose a platform.
     KxWebViewContainer::prepareProcessEnvironment(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"));
+    // Tests read what containers sent to their pages; a bound keeps long runs flat.
+    control::setPageMessageHistoryLimit(20000);
 }
 
 TestRoot::TestRoot()

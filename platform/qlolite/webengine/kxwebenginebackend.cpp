@@ -2,26 +2,28 @@
 
 #include "qlolite/jsconstants.h"
 #include "qlolite/kxloggerlite.h"
+#include "qlolite/kxwebviewasynjsobject.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebridge.h"
 #include "qlolite/webengine/kxwebengineview.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QWebEngineCookieStore>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -44,15 +46,29 @@ QString readResource(const QString& path)
 QString bridgeScriptSource()
 {
     static const QString source = QStringLiteral("(function () {\n")
+        + QStringLiteral("var maxCallTextLength = %1;\n").arg(KxWebViewAsynJSObject::MaxCallTextLength)
         + readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QStringLiteral("\n;\n")
         + readResource(QStringLiteral(":/pivra/webengine/pivrabridge.js")) + QStringLiteral("\n})();\n");
     return source;
 }
 
-qint64 callIdOf(const QString& callText)
+// Tokens are made by the page's script; anything else is no document.
+constexpr int kMaxTokenLength = 64;
+
+QString errorAnswer(const QString& message)
 {
-    const QJsonValue id = QJsonDocument::fromJson(callText.toUtf8()).object().value(QStringLiteral("id"));
-    return id.isDouble() ? static_cast<qint64>(id.toDouble()) : -1;
+    QJsonObject result;
+    result.insert(QString::fromLatin1(g_str_callstatus), QString::fromLatin1(g_str_error));
+    result.insert(QString::fromLatin1(g_str_errormsg), message);
+    return QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+}
+
+// A page's call id: an integer a double holds exactly, or -1.
+qint64 callIdOf(const QJsonValue& value)
+{
+    const double id = value.toDouble(-1);
+    return std::isfinite(id) && std::floor(id) == id && std::fabs(id) <= 9007199254740992.0 ? static_cast<qint64>(id)
+                                                                                            : -1;
 }
 
 } // namespace
@@ -69,7 +85,7 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer* container)
     , m_page(new QWebEnginePage(m_profile))
     , m_view(new KxWebEngineView(container))
     , m_channel(new QWebChannel)
-    , m_bridge(new KxWebEngineBridge)
+    , m_bridge(new KxWebEngineBridge(this))
 {
     QWebEngineScript script;
     script.setName(QStringLiteral("pivrabridge"));
@@ -91,8 +107,7 @@ KxWebEngineBackend::KxWebEngineBackend(KxWebViewContainer* container)
     }
     layout->addWidget(m_view);
 
-    connect(m_bridge, &KxWebEngineBridge::callPosted, this, &KxWebEngineBackend::onCallPosted);
-    connect(m_bridge, &KxWebEngineBridge::pageReady, this, &KxWebEngineBackend::onPageReady);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &KxWebEngineBackend::onLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &KxWebEngineBackend::loadFinished);
     connect(m_page, &QWebEnginePage::loadFinished, this, &KxWebEngineBackend::onLoadFinished);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -116,22 +131,34 @@ KxWebEngineBackend::~KxWebEngineBackend()
 
 void KxWebEngineBackend::sendToPage(const KxPageMessage& message)
 {
+    // The immediate answer of a running call goes back in the reply to the post that carried it.
+    if (message.kind == KxPageMessage::Result) {
+        for (int i = m_captures.size() - 1; i >= 0; --i) {
+            Capture& capture = m_captures[i];
+            if (!capture.answered && capture.callId == message.callId) {
+                capture.answered = true;
+                capture.payload = message.payload;
+                return;
+            }
+        }
+    }
     if (!m_pageReady || !m_bridge) {
         if (m_queued.size() >= MaxQueuedMessages) {
             KxLoggerLite::writeWarning(
                 QString::fromLatin1(kTag), QStringLiteral("page not connected, message dropped"));
             m_queued.removeFirst();
         }
-        m_queued.append(message);
+        m_queued.append({ m_loadPending ? QString() : m_token, message });
         return;
     }
-    m_bridge->sendMessage(message.kind, message.callId, message.function, message.payload);
+    m_bridge->sendMessage(m_token, message.kind, message.callId, message.function, message.payload);
 }
 
 void KxWebEngineBackend::loadUrl(const QUrl& url)
 {
     // Messages from now on belong to the new document; they wait until it connects.
-    m_pageReady = false;
+    endReadiness();
+    m_loadPending = true;
     ++m_loadGeneration;
     m_errorMessage.clear();
     m_page->load(url);
@@ -174,6 +201,13 @@ QString KxWebEngineBackend::currentErrorMessage() const
 
 void KxWebEngineBackend::onLoadFinished(bool ok)
 {
+    // A navigation that ended without a new document (cancelled, or within the same document):
+    // the document that connected last is still there. Should a new one be there after all, its
+    // script drops what carries the old token.
+    if (!m_pageReady && !m_loadPending && !m_token.isEmpty()) {
+        m_pageReady = true;
+        deliverQueued();
+    }
     const QUrl url = currentUrl();
     m_errorMessage = ok ? QString() : QStringLiteral("load failed: ") + url.toString();
     const QString scheme = url.scheme().toLower();
@@ -225,24 +259,96 @@ bool KxWebEngineBackend::isPageReady() const
     return m_pageReady;
 }
 
-void KxWebEngineBackend::onCallPosted(const QString& callText)
+QJsonArray KxWebEngineBackend::answerCalls(const QString& token, const QJsonArray& calls)
 {
-    const bool answered = m_container->jsObject() != nullptr;
-    m_container->postFromPage(callText);
-    if (!answered) {
-        // Nobody answers: the page's promise must not wait forever.
-        QJsonObject result;
-        result.insert(QString::fromLatin1(g_str_callstatus), QString::fromLatin1(g_str_error));
-        result.insert(QString::fromLatin1(g_str_errormsg), QStringLiteral("no API object bound"));
-        m_container->sendToPage({ KxPageMessage::Result, callIdOf(callText), QString(),
-            QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)) });
+    QJsonArray answers { token };
+    const bool current = !token.isEmpty() && token == m_token;
+    if (!current)
+        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("calls of an unknown document refused"));
+    QPointer<KxWebEngineBackend> guard(this);
+    for (int i = 0; i < calls.size(); i += 2) {
+        const qint64 callId = callIdOf(calls.at(i));
+        const QJsonValue text = i + 1 < calls.size() ? calls.at(i + 1) : QJsonValue();
+        if (!current || !text.isString()) {
+            answers.append(static_cast<double>(callId));
+            answers.append(errorAnswer(current ? QStringLiteral("invalid call: call is not a text")
+                                               : QStringLiteral("invalid call: unknown document")));
+            continue;
+        }
+        answerCall(callId, text.toString(), answers);
+        // A call may close the window that shows the page.
+        if (!guard)
+            break;
     }
+    return answers;
 }
 
-void KxWebEngineBackend::onPageReady()
+void KxWebEngineBackend::answerCall(qint64 callId, const QString& callText, QJsonArray& answers)
 {
+    QPointer<KxWebEngineBackend> guard(this);
+    const bool bound = m_container->jsObject() != nullptr;
+    m_captures.append({ callId, false, QString() });
+    m_container->postFromPage(callText, callId);
+    if (!guard)
+        return;
+    const Capture capture = m_captures.takeLast();
+    answers.append(static_cast<double>(callId));
+    if (capture.answered)
+        answers.append(capture.payload);
+    else
+        // Nobody answered: the page's promise must not wait forever.
+        answers.append(
+            errorAnswer(bound ? QStringLiteral("call not answered") : QStringLiteral("no API object bound")));
+}
+
+void KxWebEngineBackend::documentReady(const QString& token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength) {
+        KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("page connected without a token"));
+        return;
+    }
+    if (token == m_token && m_pageReady)
+        return;
+    m_token = token;
     m_pageReady = true;
-    const QList<KxPageMessage> queued = std::exchange(m_queued, {});
-    for (const KxPageMessage& message : queued)
-        sendToPage(message);
+    m_loadPending = false;
+    deliverQueued();
+    emit pageConnected();
+}
+
+void KxWebEngineBackend::deliverQueued()
+{
+    const QList<QueuedMessage> queued = std::exchange(m_queued, {});
+    int dropped = 0;
+    for (const QueuedMessage& entry : queued) {
+        if (entry.token.isEmpty() || entry.token == m_token)
+            sendToPage(entry.message);
+        else
+            ++dropped;
+    }
+    if (dropped)
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("%1 messages for a document that is gone dropped").arg(dropped));
+}
+
+void KxWebEngineBackend::onLoadStarted()
+{
+    // The page navigates by itself (a link, a script, a reload): until a document connects,
+    // what is sent is for the one that is going.
+    if (!m_loadPending)
+        endReadiness();
+}
+
+void KxWebEngineBackend::documentGone(const QString& token)
+{
+    if (!token.isEmpty() && token == m_token)
+        endReadiness();
+}
+
+void KxWebEngineBackend::endReadiness()
+{
+    if (!m_pageReady)
+        return;
+    m_pageReady = false;
+    emit pageDisconnected();
 }

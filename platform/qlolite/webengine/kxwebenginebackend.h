@@ -2,9 +2,11 @@
 
 #include "qlolite/kxwebviewbackend.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class KxWebEngineBridge;
 class KxWebViewContainer;
@@ -17,7 +19,11 @@ class QWebEngineView;
 // The real browser engine behind a container: a view on an off-the-record profile, shown in the
 // container's layout, and a web channel carrying call texts from the page and messages to it.
 // The page's script gets `window.pivra.call(method, params, callback)`, a promise of the immediate
-// result; later messages reach page functions by dotted name, always as data.
+// result; later messages reach page functions by dotted name, always as data. Calls that are ready
+// together travel in one message and their answers in its reply.
+// Every document names itself by a token when it connects; readiness ends with every navigation,
+// and messages for a document that is gone are dropped, never delivered to the next one (the
+// page's script also drops any message under another document's token).
 // GUI thread only. Owned by its container, which must outlive it (it does: it holds the backend).
 class KxWebEngineBackend : public QObject, public KxWebViewBackend {
     Q_OBJECT
@@ -44,15 +50,39 @@ public:
     QString currentErrorMessage() const override;
 
     QWebEnginePage* page() const;
-    // True once the current page's end of the channel is connected.
+    // True once the current document's end of the channel is connected, until it navigates.
     bool isPageReady() const;
+
+    // For the bridge: the calls a document posted ([id, text, ...]) and their answers
+    // ([token, id, resultText, ...]); every call is answered once.
+    QJsonArray answerCalls(const QString& token, const QJsonArray& calls);
+    // For the bridge: the document of token has connected, or is being left.
+    void documentReady(const QString& token);
+    void documentGone(const QString& token);
 
 signals:
     void loadFinished(bool ok);
+    // A document connected its end of the channel; what is sent from now on is for it.
+    void pageConnected();
+    // The connected document is going (a load, a navigation of its own, or it is being left).
+    void pageDisconnected();
 
 private:
-    void onCallPosted(const QString& callText);
-    void onPageReady();
+    struct QueuedMessage {
+        QString token; // the document it is for; empty: the next one to connect
+        KxPageMessage message;
+    };
+    // Answers captured while a call runs, innermost call last.
+    struct Capture {
+        qint64 callId = -1;
+        bool answered = false;
+        QString payload;
+    };
+
+    void answerCall(qint64 callId, const QString& callText, QJsonArray& answers);
+    void deliverQueued();
+    void endReadiness();
+    void onLoadStarted();
     void onLoadFinished(bool ok);
     void reportLoad(const QUrl& url, bool ok, int httpCode);
 
@@ -63,8 +93,12 @@ private:
     QPointer<QWebEngineView> m_view;
     QWebChannel* m_channel = nullptr;
     QPointer<KxWebEngineBridge> m_bridge;
-    QList<KxPageMessage> m_queued;
+    QList<QueuedMessage> m_queued;
+    QList<Capture> m_captures;
+    QString m_token;
     bool m_pageReady = false;
+    // A load the library asked for: what is sent until the next document connects is for it.
+    bool m_loadPending = false;
     QNetworkAccessManager* m_probe = nullptr;
     quint64 m_loadGeneration = 0;
     QString m_errorMessage;

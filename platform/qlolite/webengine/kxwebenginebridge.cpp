@@ -1,22 +1,40 @@
 #include "qlolite/webengine/kxwebenginebridge.h"
 
-KxWebEngineBridge::KxWebEngineBridge(QObject* parent)
-    : QObject(parent)
+#include "qlolite/kxloggerlite.h"
+#include "qlolite/webengine/kxwebenginebackend.h"
+
+KxWebEngineBridge::KxWebEngineBridge(KxWebEngineBackend* backend)
+    : m_backend(backend)
 {
 }
 
-void KxWebEngineBridge::sendMessage(int kind, qint64 callId, const QString& function, const QString& payload)
+void KxWebEngineBridge::sendMessage(
+    const QString& token, int kind, qint64 callId, const QString& function, const QString& payload)
 {
     // JSON numbers are doubles: call ids are the page's own small counters.
-    emit message(kind, static_cast<double>(callId), function, payload);
+    emit message(token, kind, static_cast<double>(callId), function, payload);
 }
 
-void KxWebEngineBridge::post(const QString& callText)
+QJsonArray KxWebEngineBridge::post(const QString& token, const QJsonArray& calls)
 {
-    emit callPosted(callText);
+    return m_backend ? m_backend->answerCalls(token, calls) : QJsonArray { token };
 }
 
-void KxWebEngineBridge::ready()
+void KxWebEngineBridge::ready(const QString& token)
 {
-    emit pageReady();
+    if (m_backend)
+        m_backend->documentReady(token);
+}
+
+void KxWebEngineBridge::gone(const QString& token)
+{
+    if (m_backend)
+        m_backend->documentGone(token);
+}
+
+void KxWebEngineBridge::refused(const QString& token, const QString& method, const QString& reason)
+{
+    Q_UNUSED(token)
+    KxLoggerLite::writeWarning(QStringLiteral("KxWebEngineBridge"),
+        QStringLiteral("page refused call (%1): %2").arg(method.left(64), reason.left(256)));
 }

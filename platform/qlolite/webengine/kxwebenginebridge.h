@@ -1,27 +1,37 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class KxWebEngineBackend;
+
 // The object the page's script reaches through the web channel. Everything the page may call is a
-// public slot here; messages for the page go out as the `message` signal, as data.
+// public slot here; messages for the page go out as the `message` signal, as data. Each document
+// names itself by a token of its own, sent with everything it posts and with every message for it.
 // Lives on the GUI thread; owned by the backend that registers it.
 class KxWebEngineBridge : public QObject {
     Q_OBJECT
 public:
-    explicit KxWebEngineBridge(QObject* parent = nullptr);
+    explicit KxWebEngineBridge(KxWebEngineBackend* backend);
 
-    // Sends one message to the page; kind is a KxPageMessage::Kind.
-    void sendMessage(int kind, qint64 callId, const QString& function, const QString& payload);
+    // Sends one message to the document of token; kind is a KxPageMessage::Kind.
+    void sendMessage(const QString& token, int kind, qint64 callId, const QString& function, const QString& payload);
 
 public slots:
-    // A call text from the page: {"method", "params", "callback", "id"}.
-    void post(const QString& callText);
-    // The page's end of the channel is connected.
-    void ready();
+    // Calls of one document that were ready together: [id, callText, id, callText, ...]. Answers
+    // all of them, in order: [token, id, resultText, id, resultText, ...].
+    QJsonArray post(const QString& token, const QJsonArray& calls);
+    // The document of token has connected its end of the channel, or is being left.
+    void ready(const QString& token);
+    void gone(const QString& token);
+    // The page's script refused a call before sending it; logged.
+    void refused(const QString& token, const QString& method, const QString& reason);
 
 signals:
-    void callPosted(const QString& callText);
-    void pageReady();
-    void message(int kind, double callId, const QString& function, const QString& payload);
+    void message(const QString& token, int kind, double callId, const QString& function, const QString& payload);
+
+private:
+    QPointer<KxWebEngineBackend> m_backend;
 };

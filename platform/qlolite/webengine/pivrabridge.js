@@ -1,5 +1,8 @@
 // The page's end of the bridge. Runs before the page's own scripts, in the same function scope as
-// qwebchannel.js. Whatever the library sends is data handed to page functions, never evaluated.
+// qwebchannel.js (and maxCallTextLength, the longest call text the library reads). Whatever the
+// library sends is data handed to page functions, never evaluated.
+// Calls made in one turn travel together in one post; the reply carries their answers. Everything
+// goes under this document's token: messages under another document's token are not for it.
 
 var Kind = { Result: 0, Callback: 1, RawCallback: 2, Published: 3 };
 var namePattern = /^[A-Za-z_$][A-Za-z0-9_$]*(\.[A-Za-z_$][A-Za-z0-9_$]*)*$/;
@@ -8,9 +11,24 @@ var refusedParts = ['eval', 'Function', 'constructor', '__proto__', 'prototype',
                     'execScript'];
 
 var bridge = null;
-var queuedCalls = [];
+var outbox = [];        // [id, text, id, text, ...] not posted yet
+// Taken before the page's scripts run, so that the page cannot stop its own calls by replacing it.
+var schedule = window.queueMicrotask.bind(window);
+var flushScheduled = false;
+var refusals = [];      // reported once the channel connects
 var pending = new Map();
 var nextId = 1;
+var token = makeToken();
+
+function makeToken() {
+    var words = new Uint32Array(4);
+    if (window.crypto && window.crypto.getRandomValues)
+        window.crypto.getRandomValues(words);
+    else
+        for (var i = 0; i < words.length; ++i)
+            words[i] = Math.floor(Math.random() * 4294967296);
+    return Array.prototype.map.call(words, function (w) { return w.toString(16); }).join('-');
+}
 
 function parsePayload(text) {
     try {
@@ -50,15 +68,13 @@ function deliver(name, value) {
     }
 }
 
-function onMessage(kind, callId, name, payload) {
+function onMessage(messageToken, kind, callId, name, payload) {
+    if (messageToken !== token)
+        return;
     payload = String(payload);
     switch (kind) {
     case Kind.Result:
-        var resolve = pending.get(callId);
-        if (resolve) {
-            pending.delete(callId);
-            resolve(parsePayload(payload));
-        }
+        settle(callId, payload);
         break;
     case Kind.Callback:
         deliver(name, parsePayload(payload));
@@ -73,17 +89,65 @@ function onMessage(kind, callId, name, payload) {
     }
 }
 
+function settle(callId, payload) {
+    var resolve = pending.get(callId);
+    if (resolve) {
+        pending.delete(callId);
+        resolve(parsePayload(payload));
+    }
+}
+
+function onAnswers(answers) {
+    if (!Array.isArray(answers) || answers[0] !== token)
+        return;
+    for (var i = 1; i + 1 < answers.length; i += 2)
+        settle(answers[i], answers[i + 1]);
+}
+
+// Posts what waits, in posts of at most maxCallTextLength characters of call texts each.
+function flush() {
+    flushScheduled = false;
+    if (!bridge)
+        return;
+    var start = 0;
+    while (start < outbox.length) {
+        var end = start + 2;
+        var length = outbox[start + 1].length;
+        while (end < outbox.length && length + outbox[end + 1].length <= maxCallTextLength) {
+            length += outbox[end + 1].length;
+            end += 2;
+        }
+        bridge.post(token, outbox.slice(start, end), onAnswers);
+        start = end;
+    }
+    outbox = [];
+}
+
+function refuse(method, reason) {
+    if (bridge)
+        bridge.refused(token, method, reason);
+    else if (refusals.length < 100)
+        refusals.push([method, reason]);
+}
+
 function call(method, params, callback) {
-    return new Promise(function (resolve) {
+    return new Promise(function (resolve, reject) {
         var message = { method: String(method), params: params === undefined ? {} : params, id: nextId++ };
         if (callback)
             message.callback = String(callback);
         var text = JSON.stringify(message);  // throws, and so rejects, on what JSON cannot carry
+        if (text.length > maxCallTextLength) {
+            var reason = 'call too large: ' + text.length + ' characters, at most ' + maxCallTextLength;
+            refuse(message.method.slice(0, 64), reason);
+            reject(new Error('pivra: ' + reason));
+            return;
+        }
         pending.set(message.id, resolve);
-        if (bridge)
-            bridge.post(text);
-        else
-            queuedCalls.push(text);
+        outbox.push(message.id, text);
+        if (bridge && !flushScheduled) {
+            flushScheduled = true;
+            schedule(flush);
+        }
     });
 }
 
@@ -103,12 +167,26 @@ function connect(attempt) {
             return;
         }
         object.message.connect(onMessage);
+        object.ready(token);
         bridge = object;
-        object.ready();
-        while (queuedCalls.length)
-            object.post(queuedCalls.shift());
+        while (refusals.length) {
+            var refusal = refusals.shift();
+            object.refused(token, refusal[0], refusal[1]);
+        }
+        flush();
     });
 }
+
+// Not every navigation is reported to the host as a load: the document says when it is left (and
+// when it comes back from the page cache).
+window.addEventListener('pagehide', function () {
+    if (bridge)
+        bridge.gone(token);
+});
+window.addEventListener('pageshow', function (event) {
+    if (bridge && event.persisted)
+        bridge.ready(token);
+});
 
 Object.defineProperty(window, 'pivra', {
     value: Object.freeze({ call: call }),

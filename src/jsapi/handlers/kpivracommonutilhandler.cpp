@@ -1,6 +1,7 @@
 #include "jsapi/handlers/kpivracommonutilhandler.h"
 
 #include "base/kapprunmonitor.h"
+#include "base/klogtags.h"
 #include "base/kpivrautils.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
@@ -148,8 +149,8 @@ void KPivraCommonUtilHandler::openApp(KxWebViewJSContext& ctx)
     reportAppRunSession(context->params, appId, operationName(), QStringLiteral("success"), context->source);
     // The page hears only that the launch was handed over; a refusal is the host's to report.
     if (!KPivraUtils::runApp(appId, context)) {
-        KxLoggerLite::writeWarning(QStringLiteral("KPivraCommonUtilHandler"),
-            QStringLiteral("openApp: the host did not launch %1").arg(appId));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::commonUtilHandler, QStringLiteral("openApp: the host did not launch %1").arg(appId));
     }
     setAppResult(ctx, { { QStringLiteral("status"), QStringLiteral("true") } });
 }

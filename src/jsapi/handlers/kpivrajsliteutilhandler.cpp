@@ -1,6 +1,7 @@
 #include "jsapi/handlers/kpivrajsliteutilhandler.h"
 
 #include "base/ikpivranetwork.h"
+#include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "jsapi/handlers/kcommonevent.h"
 #include "qlolite/kxloggerlite.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-const QString LogTag = QStringLiteral("KPivraJsLiteUtilHandler");
 
 QVariantMap nameMap(const QString& pluginName)
 {
@@ -72,7 +71,8 @@ void KPivraJsLiteUtilHandler::onPluginLoaded(
     const KPivraPluginPageHelper::PlacementResult placed = KPivraPluginPageHelper::placePage(request, this);
     if (!placed.error.isEmpty()) {
         // The page would otherwise wait for an end that never comes.
-        KxLoggerLite::writeWarning(LogTag, QStringLiteral("%1: %2").arg(pluginName, placed.error));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::jsLiteUtilHandler, QStringLiteral("%1: %2").arg(pluginName, placed.error));
         sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
         return;
     }

@@ -9,6 +9,7 @@
 #include "plax/plaxdirs.h"
 #include "qlolite/kxcommonjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "support/utilhandlerfixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +57,8 @@ void installAddon(const QString& plugin, const QByteArray& cfgIni)
     writeFile(addonFolder(plugin) + QStringLiteral("/cfg.ini"), cfgIni);
 }
 
-class Api : public qlolite::KxCommonJsApi {
-    Q_OBJECT
-public:
-    using qlolite::KxCommonJsApi::KxCommonJsApi;
-    QWidget* widgetParent() override { return nullptr; }
-};
-
-// Captures what the desktop services are asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using pivratest::PlainJsApi;
+using pivratest::UrlCatcher;
 
 class CommonUtilHandlerTest : public testing::Test {
 protected:
@@ -88,7 +75,7 @@ protected:
         control::setDeviceDetails(device);
         control::setTelemetryPosterAvailable(true);
 
-        api = new Api(&container);
+        api = new PlainJsApi(&container);
         handler = new KPivraCommonUtilHandler(api, api);
         api->setHandler(QStringLiteral("common.util"), handler);
     }
@@ -112,7 +99,7 @@ protected:
     }
 
     KxWebViewContainer container;
-    Api* api = nullptr;
+    PlainJsApi* api = nullptr;
     KPivraCommonUtilHandler* handler = nullptr;
 };
 
@@ -337,5 +324,3 @@ TEST_F(CommonUtilHandlerTest, InnerOpenUrlOpensOnlyCheckedUrls)
 }
 
 } // namespace
-
-#include "kpivracommonutilhandlertest.moc"

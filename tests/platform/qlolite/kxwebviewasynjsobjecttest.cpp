@@ -16,8 +16,7 @@ QJsonObject parse(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-class UtilHandler : public KxWebViewJSApiHandler
-{
+class UtilHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     using KxWebViewJSApiHandler::KxWebViewJSApiHandler;
@@ -26,8 +25,7 @@ public slots:
     void whoAmI(KxWebViewJSContext& ctx) { ctx.result()["handler"] = objectName().toStdString(); }
 };
 
-class BaseApi : public qlolite::KxCommonJsApi
-{
+class BaseApi : public qlolite::KxCommonJsApi {
     Q_OBJECT
 public:
     using qlolite::KxCommonJsApi::KxCommonJsApi;
@@ -42,6 +40,8 @@ public slots:
     }
     void shadowed(KxWebViewJSContext& ctx) { ctx.result()["by"] = "base"; }
     void later(KxWebViewJSContext& ctx) { m_stored = ctx.toJsonText(); }
+    // Reads its argument without looking at its type, as many slots do: the reader throws on a text.
+    void strict(KxWebViewJSContext& ctx) { ctx.result()["n"] = ctx.params()["n"].asInt() + 1; }
 
 signals:
     void notASlot(KxWebViewJSContext& ctx);
@@ -50,8 +50,7 @@ public:
     QString m_stored;
 };
 
-class DerivedApi : public BaseApi
-{
+class DerivedApi : public BaseApi {
     Q_OBJECT
 public:
     using BaseApi::BaseApi;
@@ -60,8 +59,7 @@ protected slots:
     void shadowed(KxWebViewJSContext& ctx) { ctx.result()["by"] = "derived"; }
 };
 
-class DispatchTest : public testing::Test
-{
+class DispatchTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -94,7 +92,8 @@ protected:
 
 TEST_F(DispatchTest, PlainNameReachesTheApiObjectWithArgumentsAndCallback)
 {
-    const QJsonObject result = call(QStringLiteral("echo"), QStringLiteral("{\"a\":1,\"b\":\"x\"}"), QStringLiteral("onDone"));
+    const QJsonObject result
+        = call(QStringLiteral("echo"), QStringLiteral("{\"a\":1,\"b\":\"x\"}"), QStringLiteral("onDone"));
     EXPECT_EQ(result.value("callstatus").toString(), "ok");
     EXPECT_EQ(result.value("params").toObject().value("a").toInt(), 1);
     EXPECT_EQ(result.value("callback").toString(), "onDone");
@@ -116,16 +115,19 @@ TEST_F(DispatchTest, MostDerivedSlotWinsEvenWhenProtected)
     EXPECT_EQ(call(QStringLiteral("shadowed")).value("by").toString(), "derived");
 }
 
-struct BadCall
+QString nested(int depth)
 {
+    return QStringLiteral("{\"method\":\"echo\",\"id\":7,\"params\":{\"x\":%1%2}}")
+        .arg(QString(depth, QLatin1Char('[')), QString(depth, QLatin1Char(']')));
+}
+
+struct BadCall {
     const char* name;
     QString text;
     QString message;
 };
 
-class BadCallTest : public DispatchTest, public testing::WithParamInterface<BadCall>
-{
-};
+class BadCallTest : public DispatchTest, public testing::WithParamInterface<BadCall> { };
 
 TEST_P(BadCallTest, IsAnsweredWithAnErrorAndNoCrash)
 {
@@ -134,31 +136,75 @@ TEST_P(BadCallTest, IsAnsweredWithAnErrorAndNoCrash)
     EXPECT_EQ(result.value("errormsg").toString(), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, BadCallTest,
+INSTANTIATE_TEST_SUITE_P(Dispatch, BadCallTest,
     testing::Values(
-        BadCall {"NotJson", QStringLiteral("{method: echo"), QStringLiteral("invalid call: call is not JSON")},
-        BadCall {"NotAnObject", QStringLiteral("[1,2]"), QStringLiteral("invalid call: call is not a JSON object")},
-        BadCall {"NoMethod", QStringLiteral("{\"params\":{}}"), QStringLiteral("invalid call: call has no method name")},
-        BadCall {"MethodNotText", QStringLiteral("{\"method\":5}"), QStringLiteral("invalid call: call has no method name")},
-        BadCall {"ArgumentsNotObject", QStringLiteral("{\"method\":\"echo\",\"params\":[1]}"),
-                 QStringLiteral("invalid call: arguments are not a JSON object")},
-        BadCall {"CallbackNotText", QStringLiteral("{\"method\":\"echo\",\"callback\":{}}"),
-                 QStringLiteral("invalid call: callback is not a text")},
-        BadCall {"UnknownMethod", QStringLiteral("{\"method\":\"nothing\"}"), QStringLiteral("method not found: nothing")},
-        BadCall {"UnknownPrefix", QStringLiteral("{\"method\":\"no.such.echo\"}"),
-                 QStringLiteral("method not found: no.such.echo")},
-        BadCall {"UnknownHandlerMethod", QStringLiteral("{\"method\":\"pivra.util.echo\"}"),
-                 QStringLiteral("method not found: pivra.util.echo")},
-        BadCall {"SignalIsNoMethod", QStringLiteral("{\"method\":\"notASlot\"}"),
-                 QStringLiteral("method not found: notASlot")},
-        BadCall {"QObjectSlotIsNoMethod", QStringLiteral("{\"method\":\"deleteLater\"}"),
-                 QStringLiteral("method not found: deleteLater")},
-        BadCall {"TooLarge",
-                 QStringLiteral("{\"method\":\"echo\",\"params\":{\"x\":\"%1\"}}")
-                     .arg(QString(KxWebViewAsynJSObject::MaxCallTextLength, QLatin1Char('a'))),
-                 QStringLiteral("invalid call: call too large")}),
+        BadCall { "NotJson", QStringLiteral("{method: echo"), QStringLiteral("invalid call: call is not JSON") },
+        BadCall { "NotAnObject", QStringLiteral("[1,2]"), QStringLiteral("invalid call: call is not a JSON object") },
+        BadCall {
+            "NoMethod", QStringLiteral("{\"params\":{}}"), QStringLiteral("invalid call: call has no method name") },
+        BadCall { "MethodNotText", QStringLiteral("{\"method\":5}"),
+            QStringLiteral("invalid call: call has no method name") },
+        BadCall { "ArgumentsNotObject", QStringLiteral("{\"method\":\"echo\",\"params\":[1]}"),
+            QStringLiteral("invalid call: arguments are not a JSON object") },
+        BadCall { "CallbackNotText", QStringLiteral("{\"method\":\"echo\",\"callback\":{}}"),
+            QStringLiteral("invalid call: callback is not a text") },
+        BadCall {
+            "UnknownMethod", QStringLiteral("{\"method\":\"nothing\"}"), QStringLiteral("method not found: nothing") },
+        BadCall { "UnknownPrefix", QStringLiteral("{\"method\":\"no.such.echo\"}"),
+            QStringLiteral("method not found: no.such.echo") },
+        BadCall { "UnknownHandlerMethod", QStringLiteral("{\"method\":\"pivra.util.echo\"}"),
+            QStringLiteral("method not found: pivra.util.echo") },
+        BadCall { "SignalIsNoMethod", QStringLiteral("{\"method\":\"notASlot\"}"),
+            QStringLiteral("method not found: notASlot") },
+        BadCall { "QObjectSlotIsNoMethod", QStringLiteral("{\"method\":\"deleteLater\"}"),
+            QStringLiteral("method not found: deleteLater") },
+        BadCall { "TooLarge",
+            QStringLiteral("{\"method\":\"echo\",\"params\":{\"x\":\"%1\"}}")
+                .arg(QString(KxWebViewAsynJSObject::MaxCallTextLength, QLatin1Char('a'))),
+            QStringLiteral("invalid call: call too large") },
+        BadCall { "NestedPastTheLimit", nested(300), QStringLiteral("invalid call: call is not JSON") },
+        BadCall { "FarPastTheLimit", nested(100000), QStringLiteral("invalid call: call is not JSON") },
+        BadCall { "LoneHighSurrogate", QStringLiteral("{\"method\":\"echo\",\"params\":{\"s\":\"\\ud800\"}}"),
+            QStringLiteral("invalid call: call is not JSON") },
+        BadCall { "WrongTypeForASlot", QStringLiteral("{\"method\":\"strict\",\"params\":{\"n\":\"x\"}}"),
+            QStringLiteral("call failed: Value is not convertible to Int.") }),
     [](const testing::TestParamInfo<BadCall>& p) { return p.param.name; });
+
+TEST_F(DispatchTest, NestingUpToTheLimitIsRead)
+{
+    container.postFromPage(nested(250));
+    const KxPageMessage answer = container.pageMessages().last();
+    EXPECT_EQ(answer.callId, 7);
+    EXPECT_EQ(parse(answer.payload).value("callstatus").toString(), "ok");
+}
+
+TEST_F(DispatchTest, EveryCallIsAnsweredOnceUnderTheIdThePageGaveIt)
+{
+    struct Case {
+        QString text;
+        qint64 givenId;
+        qint64 answeredId;
+    };
+    const QString tooLarge(KxWebViewAsynJSObject::MaxCallTextLength + 1, QLatin1Char(' '));
+    const QList<Case> cases = {
+        { QStringLiteral("{\"method\":\"echo\",\"id\":5}"), -1, 5 },
+        { QStringLiteral("{\"method\":\"echo\",\"id\":5}"), 6, 6 },
+        { QStringLiteral("{\"method\":\"echo\",\"id\":\"\\ud800\"}"), 8, 8 },
+        { nested(300), 9, 9 },
+        { tooLarge, 10, 10 },
+        // Ids no 64-bit integer can hold are no ids.
+        { QStringLiteral("{\"method\":\"echo\",\"id\":1e19}"), -1, -1 },
+        { QStringLiteral("{\"method\":\"echo\",\"id\":18446744073709551615}"), -1, -1 },
+    };
+    for (const Case& c : cases) {
+        container.takePageMessages();
+        container.postFromPage(c.text, c.givenId);
+        const QList<KxPageMessage> messages = container.pageMessages();
+        ASSERT_EQ(messages.size(), 1) << qPrintable(c.text.left(80));
+        EXPECT_EQ(messages[0].kind, KxPageMessage::Result);
+        EXPECT_EQ(messages[0].callId, c.answeredId) << qPrintable(c.text.left(80));
+    }
+}
 
 TEST_F(DispatchTest, CallbacksCarryDataAndRefuseNamesThatAreNoIdentifiers)
 {
@@ -221,10 +267,11 @@ TEST_F(DispatchTest, HandlerOutlivedByTheObjectIsForgotten)
 {
     delete util;
     util = nullptr;
-    EXPECT_EQ(call(QStringLiteral("pivra.util.whoAmI")).value("errormsg").toString(), "method not found: pivra.util.whoAmI");
+    EXPECT_EQ(
+        call(QStringLiteral("pivra.util.whoAmI")).value("errormsg").toString(), "method not found: pivra.util.whoAmI");
     EXPECT_EQ(call(QStringLiteral("pivra.util.sub.whoAmI")).value("handler").toString(), "sub");
 }
 
-}  // namespace
+} // namespace
 
 #include "kxwebviewasynjsobjecttest.moc"

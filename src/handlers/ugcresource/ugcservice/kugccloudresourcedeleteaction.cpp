@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
 
+#include "base/klogtags.h"
 #include "base/kmoduleutils.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
@@ -25,7 +26,7 @@ qint64 idNumber(const QString& text)
 
 void logUndeletedFile(const QString& recordId, const QString& fileId, const QString& reason)
 {
-    KxLoggerLite::writeError(QStringLiteral("KUgcCloudResourceDeleteAction"),
+    KxLoggerLite::writeError(pivra::logtag::ugcCloudDelete,
         QStringLiteral("cloud file %1 of removed store record %2 was not deleted: %3").arg(fileId, recordId, reason));
 }
 

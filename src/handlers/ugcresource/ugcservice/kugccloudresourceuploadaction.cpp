@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 
+#include "base/klogtags.h"
 #include "base/kmoduleutils.h"
 #include "base/kpromise.h"
 #include "coreapp/kcoreapplication.h"
@@ -20,7 +21,6 @@ namespace {
 
 using pivra::base::KPromise;
 
-const QString kLogTag = QStringLiteral("KUgcCloudResourceUploadAction");
 const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
 constexpr int kPostRequestKind = 3;
 
@@ -44,8 +44,8 @@ QString replyEntryName(const QString& path)
 void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString& fileId, std::function<void()> done)
 {
     if (!proxy) {
-        KxLoggerLite::writeWarning(
-            kLogTag, QStringLiteral("cloud file %1 stays in the cloud: no cloud-file proxy to delete it").arg(fileId));
+        KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
+            QStringLiteral("cloud file %1 stays in the cloud: no cloud-file proxy to delete it").arg(fileId));
         if (done)
             done();
         return;
@@ -64,14 +64,14 @@ void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString&
         [fileId, done](const QString&, const kpivraresupload::UploadSuccessInfo& info) {
             const QJsonObject answer = QJsonDocument::fromJson(info.response.toUtf8()).object();
             if (answer.value(QStringLiteral("result")).toString() != QLatin1String("ok"))
-                KxLoggerLite::writeWarning(kLogTag,
+                KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
                     QStringLiteral("rollback delete of cloud file %1 failed: %2").arg(fileId, info.response.left(200)));
             if (done)
                 done();
         },
         [](const QString&, int) {},
         [fileId, done](const QString&, const kpivraresnetwork::DownloadFailInfo& info) {
-            KxLoggerLite::writeWarning(kLogTag,
+            KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
                 QStringLiteral("rollback delete of cloud file %1 failed: HTTP %2, error %3, %4")
                     .arg(fileId)
                     .arg(info.httpStatusCode)
@@ -221,7 +221,7 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
         { QStringLiteral("parentid"), data.value(QStringLiteral("parent_id")).toLongLong() },
         { QStringLiteral("store"), data.value(QStringLiteral("store")) },
     };
-    commitPending = true;
+    m_commitPending = true;
     const QPointer<KUgcCloudResourceUploadAction> self(this);
     const QPointer<KxCloudFileProxyExLib> proxy = cloudFileProxy;
     UGCUtil::requestUgcUploadInfo(body, std::function<void(const QString&)>([self, proxy, resolve](const QString& id) {
@@ -240,7 +240,7 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
 
 void KUgcCloudResourceUploadAction::onCommitReply(const QString& id)
 {
-    commitPending = false;
+    m_commitPending = false;
     if (!uploading) {
         // Undone while the commit was on its way: the new file must not stay behind.
         if (id.isEmpty())
@@ -253,14 +253,14 @@ void KUgcCloudResourceUploadAction::onCommitReply(const QString& id)
         reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
         return;
     }
-    uploadedFileId = id;
+    m_uploadedFileId = id;
     resInfo->cloudFileId = id;
     reportSuccess();
 }
 
 void KUgcCloudResourceUploadAction::onCommitFailed()
 {
-    commitPending = false;
+    m_commitPending = false;
     if (!uploading)
         deleteLater();
     else
@@ -275,9 +275,9 @@ void KUgcCloudResourceUploadAction::unExec()
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;
-    if (!uploadedFileId.isEmpty())
-        deleteUploadedFile(uploadedFileId);
-    else if (!commitPending)
+    if (!m_uploadedFileId.isEmpty())
+        deleteUploadedFile(m_uploadedFileId);
+    else if (!m_commitPending)
         deleteLater();
 }
 

@@ -49,8 +49,8 @@ private:
     bool uploading = false;
     QPointer<KxCloudFileProxyExLib> cloudFileProxy;
     // The commit is on its way: an undo waits for its answer, which may name a file to delete.
-    bool commitPending = false;
+    bool m_commitPending = false;
     bool undone = false;
     // The cloud file this step created; the only one an undo deletes.
-    QString uploadedFileId;
+    QString m_uploadedFileId;
 };

@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugcpictureprepareaction.h"
 
+#include "base/klogtags.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 #include "qlolite/kxloggerlite.h"
@@ -134,7 +135,7 @@ void KUgcPicturePrepareAction::onCompressDone(const std::shared_ptr<CompressJob>
         return;
     }
     if (job->overLimit) {
-        KxLoggerLite::writeInfo(QStringLiteral("KUgcPicturePrepareAction"),
+        KxLoggerLite::writeInfo(pivra::logtag::ugcPicturePrepare,
             QStringLiteral("no thumbnail made: the picture has %1 bytes, over the limit of %2")
                 .arg(job->sourceSize)
                 .arg(UGCUtil::getFilePrepareMaxSize()));

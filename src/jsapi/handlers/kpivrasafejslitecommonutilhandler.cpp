@@ -1,0 +1,124 @@
+#include "jsapi/handlers/kpivrasafejslitecommonutilhandler.h"
+
+#include "jsapi/handlers/kpivracommonutilhandler.h"
+#include "plax/plaxdirs.h"
+#include "plax/plaxproduct.h"
+#include "qlolite/jsconstants.h"
+#include "qlolite/kxwebviewjscontext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+void setError(KxWebViewJSContext& ctx, const char* key, const char* message)
+{
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[key] = message;
+}
+
+// The path with links and "." or ".." resolved as far as it exists; the rest appended as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
+bool liesIn(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = resolvedPath(folder);
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+// A restricted page may name a target only in the user's own download and document folders.
+bool isAllowedDownloadTarget(const QString& path)
+{
+    if (QDir::isRelativePath(path))
+        return false;
+    const QString resolved = resolvedPath(path);
+    return liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+        || liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+} // namespace
+
+KPivraSafeJsLiteCommonUtilHandler::KPivraSafeJsLiteCommonUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject)
+    : KxWebViewJSApiHandler(parent, jsObject)
+    , commonUtil(new KPivraCommonUtilHandler(this, jsObject))
+{
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::canOpenApp(KxWebViewJSContext& ctx)
+{
+    commonUtil->canOpenApp(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::openApp(KxWebViewJSContext& ctx)
+{
+    commonUtil->openApp(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::isFileExist(KxWebViewJSContext& ctx)
+{
+    const QString path = parseContextArgs(ctx, true).value(QStringLiteral("path")).toString();
+    if (!path.isEmpty() && QFileInfo(path).path() != QLatin1String(".")) {
+        setError(ctx, g_str_errormsg, "path must be a file name.");
+        return;
+    }
+    commonUtil->isFileExist(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::innerOpenUrl(KxWebViewJSContext& ctx)
+{
+    commonUtil->innerOpenUrl(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::openUrl(KxWebViewJSContext& ctx)
+{
+    const QString url = parseContextArgs(ctx, true).value(QStringLiteral("url")).toString();
+    if (!url.isEmpty() && plax::ksafe::KProcess::checkUrl(url))
+        commonUtil->openUrl(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::support(KxWebViewJSContext& ctx)
+{
+    commonUtil->support(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::getPrivilegeSwitch(KxWebViewJSContext& ctx)
+{
+    commonUtil->getPrivilegeSwitch(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::openPivraPage(KxWebViewJSContext& ctx)
+{
+    commonUtil->openPivraPage(ctx);
+}
+
+void KPivraSafeJsLiteCommonUtilHandler::download(KxWebViewJSContext& ctx)
+{
+    const QVariantMap args = parseContextArgs(ctx, true);
+    const QString url = args.value(QStringLiteral("url")).toString();
+    const QString path = args.value(QStringLiteral("path")).toString();
+    if (url.isEmpty() || !plax::ksafe::KProcess::checkUrl(url)) {
+        setError(ctx, "msg", "empty url or is not legal");
+        return;
+    }
+    if (plax::dirs::isDownloadBlockedPath(path) || (!path.isEmpty() && !isAllowedDownloadTarget(path))) {
+        setError(ctx, "message", "select file is not legal");
+        return;
+    }
+    commonUtil->download(ctx);
+}

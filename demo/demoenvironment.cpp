@@ -5,9 +5,13 @@
 #include "control/pluginscontrol.h"
 #include "control/resourcehandlercontrol.h"
 #include "storestub/resourcefiles.h"
+#include "storestub/storestubcloud.h"
+#include "storestub/storestubserver.h"
 
 #include "coreapp/kdomainmgr.h"
+#include "handlers/ugcresource/kpivraugcresourcehandler.h"
 #include "jsapi/kpivrajsapilite.h"
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxjsapiskinhandler.h"
 #include "qlolite/kxwebviewcontainer.h"
@@ -16,9 +20,15 @@
 #include "veskara/kveskmainwindow.h"
 #include "veskara/kveskvympage.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
 #include <QUrl>
 
 namespace demoenvironment {
@@ -92,6 +102,52 @@ std::unique_ptr<KVeskMainWindow> prepareLiteHost(const QString& baseUrl, KPivraJ
     if (KVeskApplication* app = KVeskApplication::instance())
         app->setMainWindows({ window.get() });
     return window;
+}
+
+QString prepareUgc(storestub::StoreStubServer& server, KPivraJsApiLite* api)
+{
+    QDir().mkpath(plax::dirs::frameworks(QString()) + QStringLiteral("/addons/kpivracorelite"));
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.setValue(QStringLiteral("ugcTransferHosts"), QStringList { QUrl(server.baseUrl()).host() });
+    settings.setValue(QStringLiteral("ugcCloudDeleteUrl"), server.url(QStringLiteral("/cloud/api/v1/files/delete")));
+    settings.endGroup();
+    settings.sync();
+
+    storestub::StoreStubCloud::Rule slowTransfer;
+    slowTransfer.status = 0;
+    slowTransfer.delayMs = 1500;
+    slowTransfer.skip = 1;
+    slowTransfer.count = 1;
+    server.cloud().setRule(storestub::StoreStubCloud::Transfer, slowTransfer);
+
+    api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
+
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(0x2e, 0x6f, 0x8e));
+    QPainter painter(&image);
+    painter.fillRect(40, 40, 120, 80, QColor(0xf2, 0xc1, 0x4e));
+    painter.end();
+    const QString path = plax::dirs::root() + QStringLiteral("/demo-picture.png");
+    image.save(path, "PNG");
+    return path;
+}
+
+void answerFileDialogs(const QString& path, QObject* owner)
+{
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        // Typed, as a user would: a selection in the view races with the folder's loading.
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        else
+            dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    timer->start(100);
 }
 
 } // namespace demoenvironment

@@ -7,6 +7,11 @@
 
 class KPivraJsApiLite;
 class KVeskMainWindow;
+class QObject;
+
+namespace storestub {
+class StoreStubServer;
+}
 
 // What the demo host sets up around the library: the process environment for the browser engine,
 // and the stand-ins' root folder with the sibling modules in place.
@@ -30,5 +35,14 @@ void scriptTemplateResources(const QString& baseUrl);
 // "storepages", a font file in the fonts folder, a URL check that trusts only the stand-in server,
 // a skin handler under "common.skin" on api, and a main window with a spreadsheet document page.
 std::unique_ptr<KVeskMainWindow> prepareLiteHost(const QString& baseUrl, KPivraJsApiLite* api);
+
+// Registers the UGC handler on api under "pivra.ugc", as a consumer plug-in would, and lets its steps
+// reach the stand-in server (the core-lite add-on folder, the transfer host, the cloud delete URL).
+// The second file transfer is slowed down, so that the page can cancel that upload midway. Returns
+// the demo picture written into the root folder.
+QString prepareUgc(storestub::StoreStubServer& server, KPivraJsApiLite* api);
+
+// Answers every open-file dialog with path while owner lives (headless runs).
+void answerFileDialogs(const QString& path, QObject* owner);
 
 } // namespace demoenvironment

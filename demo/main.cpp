@@ -104,6 +104,11 @@ int main(int argc, char** argv)
     auto* api = new DemoStoreApi(&window);
     api->init();
     const std::unique_ptr<KVeskMainWindow> hostWindow = demoenvironment::prepareLiteHost(server.baseUrl(), api);
+    const QString demoPicture = demoenvironment::prepareUgc(server, api);
+    if (headless)
+        demoenvironment::answerFileDialogs(demoPicture, &window);
+    else
+        print(QStringLiteral("pick %1 in the file dialog of the UGC steps").arg(demoPicture));
     for (KVeskVymPage* page : hostWindow->findChildren<KVeskVymPage*>()) {
         QObject::connect(page, &KVeskVymPage::appcenterMsgReceived, [](const QMap<QString, QString>& message) {
             QStringList items;

@@ -38,10 +38,14 @@
         onLater: onReceived('demo.onLater'),
         onPush: onReceived('demo.onPush'),
         onHttp: onReceived('demo.onHttp'),
-        onHttpText: onReceived('demo.onHttpText')
+        onHttpText: onReceived('demo.onHttpText'),
+        onUgcUpload: onReceived('demo.onUgcUpload'),
+        onUgcDeleted: onReceived('demo.onUgcDeleted'),
+        onUgcSpace: onReceived('demo.onUgcSpace')
     };
     // Events the library sends to fixed page functions.
-    ['onDownloadProgress', 'onDownloadSuccess', 'onDownloadError'].forEach(function (name) {
+    ['onDownloadProgress', 'onDownloadSuccess', 'onDownloadError', 'onUploadUgcResourceProgress',
+     'onUploadUgcResourceSuccess', 'onUploadUgcResourceError'].forEach(function (name) {
         window[name] = onReceived(name);
     });
 
@@ -175,6 +179,14 @@
         steps = steps.concat(window.demoLiteSteps({ call: call, expect: expect }));
     } else {
         steps.push(['the lite steps are loaded', function () { return Promise.reject(new Error('lite.js missing')); }]);
+    }
+    if (window.demoUgcSteps) {
+        steps = steps.concat(window.demoUgcSteps({
+            call: call, expect: expect, waitForCallback: waitForCallback,
+            received: function () { return received.slice(); }
+        }));
+    } else {
+        steps.push(['the UGC steps are loaded', function () { return Promise.reject(new Error('ugc.js missing')); }]);
     }
 
     function runScenario() {

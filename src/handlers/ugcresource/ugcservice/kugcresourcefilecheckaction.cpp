@@ -12,7 +12,9 @@ namespace {
 
 constexpr qint64 kDefaultSizeLimit = 10485760;
 
-qint64 uploadSizeLimit()
+} // namespace
+
+qint64 KUgcResourceFileCheckAction::uploadSizeLimit()
 {
     if (IKPivraCoreLite* coreLite = getPivraCoreLite()) {
         if (IKPivraAccount* account = coreLite->account())
@@ -20,8 +22,6 @@ qint64 uploadSizeLimit()
     }
     return kDefaultSizeLimit;
 }
-
-} // namespace
 
 KUgcResourceFileCheckAction::KUgcResourceFileCheckAction(QPointer<KxCloudFileProxyExLib> proxy)
     : cloudFileProxy(std::move(proxy))

@@ -20,6 +20,9 @@ public:
 
     void exec() override;
 
+    // The account's upload size limit in bytes; 10 MiB without the core-lite library or an account.
+    static qint64 uploadSizeLimit();
+
 private:
     void onCloudStorageInfo(const QString& text, qint64 used, qint64 total);
 

@@ -76,6 +76,12 @@ QString getCloudDownloadedFilePath(const QString& folder, const KUgcResourceInfo
     return QString();
 }
 
+QString getDownloadRootDirPath()
+{
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(plax::dirs::officeHome() + QStringLiteral("/templates/pivraresourceshop/ugc")));
+}
+
 QString getDownloadSavedDirPath(const KUgcResourceInfo& info)
 {
     QStringList parts = { makeTemplatesSubDir({ QStringLiteral("pivraresourceshop"), QStringLiteral("ugc") }, false),

@@ -20,6 +20,10 @@ QString getCloudDirPath(KUgcEnum::KUgcResourceType type);
 // absolute; empty when there is none or folder is empty.
 QString getCloudDownloadedFilePath(const QString& folder, const KUgcResourceInfo& info);
 
+// <office home>/templates/pivraresourceshop/ugc: the folder every UGC download lies in, in native
+// separators; not created.
+QString getDownloadRootDirPath();
+
 // <office home>/templates/pivraresourceshop/ugc/<type key>/<id>/<md5>, empty levels left out, in
 // native separators; created with every missing level. Separators, ".." and characters no file name
 // may hold are taken out of the record's id and md5, so the folder always lies inside the UGC folder.

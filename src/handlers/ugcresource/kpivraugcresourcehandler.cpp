@@ -1,0 +1,446 @@
+#include "handlers/ugcresource/kpivraugcresourcehandler.h"
+
+#include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
+#include "handlers/ugcresource/ugcservice/kugcresourcefilecheckaction.h"
+#include "handlers/ugcresource/ugcservice/kugcservicetask.h"
+#include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
+#include "handlers/ugcresource/ugcservice/ugcpath.h"
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "jsapi/kpivracommonjsapi.h"
+#include "qlolite/jsconstants.h"
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kxwebviewasynjsobject.h"
+#include "qlolite/kxwebviewjscontext.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QUuid>
+
+namespace {
+
+void setError(KxWebViewJSContext& ctx, const char* message)
+{
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message;
+}
+
+void setOk(KxWebViewJSContext& ctx)
+{
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()[g_str_errormsg] = "success";
+}
+
+QVariantMap codeResult(int code)
+{
+    return { { QStringLiteral("code"), code },
+        { QStringLiteral("codeMsg"), ugcErrorCodeKey(KUgcEnum::KUgcErrorCode(code)) } };
+}
+
+// JSON text with 64-bit numbers exact (the Qt JSON classes pass them through a double).
+QString jsonText(const QVariantMap& map)
+{
+    return JsonHelper::jsonValueToString(JsonHelper::variantMapToJsonValue(map));
+}
+
+void setResultMap(KxWebViewJSContext& ctx, const QVariantMap& map)
+{
+    ctx.result()["result"] = JsonHelper::variantMapToJsonValue(map);
+}
+
+void setInvalidService(KxWebViewJSContext& ctx)
+{
+    setError(ctx, "invalid service");
+    setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
+}
+
+// Whether path names a file inside the UGC download folder, after links are resolved: the files the
+// library itself wrote, which a page may name again.
+bool isLibraryMadeFile(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(UGCPath::getDownloadRootDirPath()).canonicalFilePath();
+    return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
+}
+
+// A download or a delete names the store record and the cloud file.
+bool checkCloudIds(KxWebViewJSContext& ctx, const KUgcResourceInfo& record)
+{
+    if (!record.id.isEmpty() && !record.name.isEmpty() && !record.cloudFileId.isEmpty())
+        return true;
+    setError(ctx, "input json invalid. resInfo.id/name/cloudFileId could not be empty.");
+    return false;
+}
+
+QVariantMap downloadEvent(const KUgcResourceInfo& record, const QString& taskId)
+{
+    return { { QStringLiteral("resType"), enumKeyLower(KUgcEnum::KUgcResourceType(record.resType)) },
+        { QStringLiteral("id"), record.id }, { QStringLiteral("taskId"), taskId },
+        { QStringLiteral("data"), record.toVariantMap() } };
+}
+
+} // namespace
+
+KPivraUgcResourceHandler::KPivraUgcResourceHandler(QObject* parent, KxWebViewAsynJSObject* jsObject)
+    : KxWebViewJSApiHandler(parent, jsObject)
+{
+    // publishMsg is invoked by name with this type.
+    qRegisterMetaType<pivra::FunctionError>("pivra::FunctionError");
+}
+
+KPivraUgcResourceHandler::~KPivraUgcResourceHandler() = default;
+
+void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
+{
+    const UgcParam param = checkUgcResourceParam(ctx);
+    if (!param.valid)
+        return;
+    KUgcResourceInfo record = param.resInfo;
+    record.errorCode = KUgcEnum::SUCCESS;
+    for (const QString& thumb : qAsConst(record.localThumbFilePaths)) {
+        if (!isLibraryMadeFile(thumb)) {
+            setError(ctx, "input json invalid. resInfo.localThumbFilePaths may only name files of the UGC folder.");
+            return;
+        }
+    }
+    if (!record.localFilePath.isEmpty()) {
+        if (!isLibraryMadeFile(record.localFilePath)) {
+            setError(ctx, "input json invalid. resInfo.localFilePath may only name a file of the UGC folder.");
+            return;
+        }
+    } else {
+        if (m_dialogOpen) {
+            setError(ctx, "a file dialog is already open.");
+            return;
+        }
+        const auto type = KUgcEnum::KUgcResourceType(record.resType);
+        const QStringList suffixes = param.ugcService->getSupportFileExts(type);
+        const QString typeName = UGCUtil::translateResType(type);
+        const QString title = QStringLiteral("%1%2").arg(tr("select"), typeName);
+        const QString filter = QStringLiteral("%1 (*.%2)").arg(typeName, suffixes.join(QStringLiteral(" *.")));
+
+        // The dialog runs a nested event loop: the page, the JS object or this handler may go in it.
+        const QPointer<KPivraUgcResourceHandler> self(this);
+        const QPointer<KxWebViewAsynJSObject> js(jsObject());
+        m_dialogOpen = true;
+        const QString chosen = chooseUploadFile(title, filter);
+        if (!self)
+            return;
+        m_dialogOpen = false;
+        if (!js)
+            return;
+        if (chosen.isEmpty()) {
+            setOk(ctx);
+            setResultMap(ctx, codeResult(KUgcEnum::USER_CANCEL));
+            return;
+        }
+        record.localFilePath = chosen;
+        if (!suffixes.contains(QFileInfo(chosen).suffix().toLower()))
+            record.errorCode = KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR;
+    }
+    // Someone may have deleted the service while the dialog was open.
+    if (!param.ugcService || !param.cloudFileProxy) {
+        setInvalidService(ctx);
+        return;
+    }
+
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    const QPointer<KPivraResourceUgcService> service = param.ugcService;
+    const QPointer<KxCloudFileProxyExLib> proxy = param.cloudFileProxy;
+    param.cloudFileProxy->getCloudStorageInfo(
+        [self, service, proxy, record, callback](const QString&, qint64 used, qint64 total) {
+            if (self && service && proxy)
+                self->onUploadStorageInfo(record, callback, used, total);
+        },
+        [self, callback](int code) {
+            if (self)
+                self->replyCode(callback, code);
+        });
+}
+
+void KPivraUgcResourceHandler::onUploadStorageInfo(
+    const KUgcResourceInfo& record, const QString& callback, qint64 used, qint64 total)
+{
+    if (ugcService->cloudFileProxy()->isPersonalWorkspaceForbid()) {
+        replyCode(callback, KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID);
+        return;
+    }
+    const qint64 size = QFileInfo(record.localFilePath).size();
+    if (size >= total - used) {
+        replyCode(callback, KUgcEnum::CLOUD_SPACE_NOT_ENOUGH);
+        return;
+    }
+    const qint64 limit = KUgcResourceFileCheckAction::uploadSizeLimit();
+    if (size >= limit) {
+        QVariantMap result = codeResult(KUgcEnum::FILE_SIZE_OVER_LIMIT);
+        result.insert(QStringLiteral("cloudFileSizeLimit"), limit);
+        replyToCallback(callback, result, false);
+        return;
+    }
+    startUpload(record, callback);
+}
+
+void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const QString& callback)
+{
+    KUgcServiceTask* task = ugcService->uploadResource(record);
+    const QString taskId = addTask(task);
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    const QPointer<KUgcServiceTask> guard(task);
+    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+        if (self) {
+            self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
+                jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("progress"), percent },
+                    { QStringLiteral("data"), info.toVariantMap() } }));
+        }
+    };
+    const auto finished = [self, guard, taskId](const QString& event, const KUgcResourceInfo& info) {
+        if (self) {
+            self->callbackToJS(event,
+                jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("data"), info.toVariantMap() } }));
+            self->finishTask(taskId);
+        }
+        if (guard)
+            guard->deleteLater();
+        UGCUtil::sendUploadInfo(QStringLiteral("manual"), info);
+    };
+    task->successCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onUploadUgcResourceSuccess"), info); };
+    task->failureCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onUploadUgcResourceError"), info); };
+
+    QVariantMap result = codeResult(KUgcEnum::SUCCESS);
+    result.insert(QStringLiteral("taskId"), taskId);
+    replyToCallback(callback, result);
+    // Queued: the answer above reaches the page before the first progress event.
+    task->run();
+}
+
+void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
+{
+    const UgcParam param = checkUgcResourceParam(ctx);
+    if (!param.valid)
+        return;
+    const KUgcResourceInfo& record = param.resInfo;
+    if (!checkCloudIds(ctx, record))
+        return;
+    KUgcServiceTask* task = param.ugcService->downloadResource(record);
+    const QString taskId = addTask(task);
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    const QPointer<KUgcServiceTask> guard(task);
+    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+        if (!self)
+            return;
+        QVariantMap event = downloadEvent(info, taskId);
+        event.insert(QStringLiteral("percent"), percent);
+        self->callbackToJS(QStringLiteral("onDownloadProgress"), formatResult(event));
+    };
+    // After the event: the insert hook on success, the function error on failure.
+    const auto finished = [self, guard, taskId](const QString& name, const KUgcResourceInfo& info, bool success) {
+        if (self) {
+            QVariantMap event = downloadEvent(info, taskId);
+            event.insert(QStringLiteral("errorCode"), info.errorCode);
+            self->callbackToJS(name, formatResult(event));
+            self->finishTask(taskId);
+            if (success)
+                self->insertUgcResource(info);
+            else
+                self->publishMsg(info.errorCode == KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR
+                        ? pivra::CloudFileMissing
+                        : pivra::CommercialDownloadFailed,
+                    QString());
+        }
+        if (guard)
+            guard->deleteLater();
+    };
+    task->successCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadSuccess"), info, true); };
+    task->failureCallback
+        = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadError"), info, false); };
+    task->run();
+    setOk(ctx);
+    QVariantMap result = codeResult(KUgcEnum::SUCCESS);
+    result.insert(QStringLiteral("taskId"), taskId);
+    setResultMap(ctx, result);
+}
+
+void KPivraUgcResourceHandler::deleteUgcResource(KxWebViewJSContext& ctx)
+{
+    const UgcParam param = checkUgcResourceParam(ctx);
+    if (!param.valid)
+        return;
+    const KUgcResourceInfo& record = param.resInfo;
+    if (!checkCloudIds(ctx, record))
+        return;
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+    KUgcServiceTask* task = param.ugcService->deleteResource(record);
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    const QPointer<KUgcServiceTask> guard(task);
+    const auto finished = [self, guard, callback](const KUgcResourceInfo& info, bool success) {
+        if (self)
+            self->replyToCallback(callback, { { QStringLiteral("data"), info.toVariantMap() } }, success);
+        if (guard)
+            guard->deleteLater();
+    };
+    task->successCallback = [finished](KUgcResourceInfo info) { finished(info, true); };
+    task->failureCallback = [finished](KUgcResourceInfo info) { finished(info, false); };
+    task->run();
+}
+
+void KPivraUgcResourceHandler::cancelUgcTask(KxWebViewJSContext& ctx)
+{
+    const QString taskId = parseContextArgs(ctx).value(QStringLiteral("taskId")).toString();
+    if (taskId.isEmpty()) {
+        setError(ctx, "input json invalid. taskId.");
+        return;
+    }
+    const QPointer<KUgcServiceTask> task = taskMap.take(taskId);
+    if (!task) {
+        setResultMap(ctx, codeResult(KUgcEnum::TASK_ID_NOT_FOUND));
+        return;
+    }
+    task->cancel();
+    setResultMap(ctx, codeResult(KUgcEnum::SUCCESS));
+}
+
+void KPivraUgcResourceHandler::getCloudSpaceInfo(KxWebViewJSContext& ctx)
+{
+    KPivraResourceUgcService* service = getUgcService();
+    KxCloudFileProxyExLib* proxy = service ? service->cloudFileProxy() : nullptr;
+    if (!proxy) {
+        setError(ctx, "invalid");
+        return;
+    }
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    proxy->getCloudStorageInfo(
+        [self, callback](const QString&, qint64 used, qint64 total) {
+            if (self)
+                self->replyToCallback(
+                    callback, { { QStringLiteral("used"), used }, { QStringLiteral("total"), total } });
+        },
+        [self, callback](int code) {
+            if (self)
+                self->replyCode(callback, code);
+        });
+}
+
+void KPivraUgcResourceHandler::isPersonalWorkspaceForbid(KxWebViewJSContext& ctx)
+{
+    const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
+    KPivraResourceUgcService* service = getUgcService();
+    KxCloudFileProxyExLib* proxy = service ? service->cloudFileProxy() : nullptr;
+    if (!proxy) {
+        replyToCallback(callback, { { QStringLiteral("forbid"), false } });
+        return;
+    }
+    const QPointer<KPivraUgcResourceHandler> self(this);
+    proxy->getPersonalWorkspaceForbid(
+        [self, callback](bool forbidden) {
+            if (self)
+                self->replyToCallback(callback, { { QStringLiteral("forbid"), forbidden } });
+        },
+        [self, callback](int code) {
+            if (self)
+                self->replyCode(callback, code);
+        });
+}
+
+QString KPivraUgcResourceHandler::chooseUploadFile(const QString& title, const QString& filter)
+{
+    QFileDialog dialog(nullptr, title, QDir::homePath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void KPivraUgcResourceHandler::insertUgcResource(const KUgcResourceInfo& record)
+{
+    if (KPivraCommonJsApi* api = pivraJsApi())
+        api->insertOnlineResource(UGCUtil::generateAsResourceInfo(record));
+}
+
+UgcParam KPivraUgcResourceHandler::checkUgcResourceParam(KxWebViewJSContext& ctx)
+{
+    UgcParam param;
+    param.ugcService = getUgcService();
+    param.cloudFileProxy = param.ugcService ? param.ugcService->cloudFileProxy() : nullptr;
+    if (!param.ugcService || !param.cloudFileProxy) {
+        setInvalidService(ctx);
+        return param;
+    }
+    param.resInfo = KUgcResourceInfo::fromMap(parseContextArgs(ctx).value(QStringLiteral("resInfo")).toMap());
+    if (param.resInfo.resType == KUgcEnum::invalidResource) {
+        setError(ctx, "input json invalid. resInfo.resType.");
+        return param;
+    }
+    if (param.resInfo.appType == KUgcEnum::invalidApp) {
+        setError(ctx, "input json invalid. resInfo.appType.");
+        return param;
+    }
+    param.valid = true;
+    return param;
+}
+
+KPivraResourceUgcService* KPivraUgcResourceHandler::getUgcService()
+{
+    if (!ugcService)
+        ugcService = new KPivraResourceUgcService(this);
+    return ugcService;
+}
+
+KPivraCommonJsApi* KPivraUgcResourceHandler::pivraJsApi() const
+{
+    return qobject_cast<KPivraCommonJsApi*>(jsObject());
+}
+
+void KPivraUgcResourceHandler::callbackToJS(const QString& name, const QString& text)
+{
+    if (KxWebViewAsynJSObject* js = jsObject())
+        js->callbackToJS(name, text, true);
+}
+
+QString KPivraUgcResourceHandler::formatResult(const QVariant& value)
+{
+    return jsonText({ { QStringLiteral("result"), value } });
+}
+
+void KPivraUgcResourceHandler::publishMsg(pivra::FunctionError code, const QString& text)
+{
+    if (KxWebViewAsynJSObject* js = jsObject()) {
+        QMetaObject::invokeMethod(
+            js, "publishMsg", Qt::DirectConnection, Q_ARG(pivra::FunctionError, code), Q_ARG(QString, text));
+    }
+}
+
+void KPivraUgcResourceHandler::replyToCallback(const QString& callback, const QVariantMap& result, bool success)
+{
+    const QVariantMap answer = { { QStringLiteral("callstatus"), QStringLiteral("ok") },
+        { QStringLiteral("errormsg"), success ? QStringLiteral("success") : QStringLiteral("error") },
+        { QStringLiteral("result"), result } };
+    callbackToJS(callback, jsonText(answer));
+}
+
+void KPivraUgcResourceHandler::replyCode(const QString& callback, int code)
+{
+    replyToCallback(callback, codeResult(code), code == KUgcEnum::SUCCESS);
+}
+
+QString KPivraUgcResourceHandler::addTask(KUgcServiceTask* task)
+{
+    QString taskId;
+    do {
+        taskId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    } while (taskMap.contains(taskId));
+    taskMap.insert(taskId, task);
+    return taskId;
+}
+
+void KPivraUgcResourceHandler::finishTask(const QString& taskId)
+{
+    taskMap.remove(taskId);
+}

@@ -1,0 +1,579 @@
+#include "handlers/ugcresource/kpivraugcresourcehandler.h"
+
+#include "control/cloudfilecontrol.h"
+#include "control/kpivracorelitecontrol.h"
+#include "control/recorder.h"
+#include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
+#include "handlers/ugcresource/ugcservice/kugcservicetask.h"
+#include "handlers/ugcresource/ugcservice/ugcpath.h"
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/plaxdirs.h"
+#include "qlolite/kxwebviewcontainer.h"
+#include "support/stubjsapi.h"
+#include "support/ugcsteptest.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr qint64 kTenMiB = 10485760;
+
+QJsonObject parse(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject codeResult(int code, const char* key)
+{
+    return { { "code", code }, { "codeMsg", key } };
+}
+
+// The API object, keeping what the handler hands it.
+class RecordingApi : public pivratest::StubJsApi {
+    Q_OBJECT
+public:
+    using pivratest::StubJsApi::insertOnlineResource;
+    using pivratest::StubJsApi::StubJsApi;
+    void insertOnlineResource(const ResourceInfo& info) override { inserted << info; }
+
+    QList<ResourceInfo> inserted;
+    QList<int> published;
+
+protected slots:
+    void publishMsg(pivra::FunctionError error, const QString&) override { published << int(error); }
+};
+
+// The handler with its file dialog answered by the test, unless realDialog is set.
+class TestHandler : public KPivraUgcResourceHandler {
+    Q_OBJECT
+public:
+    using KPivraUgcResourceHandler::KPivraUgcResourceHandler;
+
+    bool realDialog = false;
+    QString chosenFile;
+    QStringList dialogs; // "title|filter"
+    std::function<void()> whileDialogOpen;
+
+protected:
+    QString chooseUploadFile(const QString& title, const QString& filter) override
+    {
+        dialogs << title + QLatin1Char('|') + filter;
+        if (realDialog)
+            return KPivraUgcResourceHandler::chooseUploadFile(title, filter);
+        // The hook may delete this handler.
+        const QString chosen = chosenFile;
+        const std::function<void()> hook = whileDialogOpen;
+        if (hook)
+            hook();
+        return chosen;
+    }
+};
+
+class UgcHandlerTest : public pivratest::UgcStepTest {
+protected:
+    void SetUp() override
+    {
+        UgcStepTest::SetUp();
+        control::setAccountState(control::AccountState());
+        api = new RecordingApi(&container, nullptr);
+        handler = new TestHandler(api, api);
+        api->setHandler(QStringLiteral("pivra.ugc"), handler);
+    }
+    void TearDown() override
+    {
+        delete api;
+        UgcStepTest::TearDown();
+    }
+
+    QJsonObject call(const QString& method, const QJsonObject& args, const QString& callback = QString())
+    {
+        return parse(container.callFromPage(QStringLiteral("pivra.ugc.") + method, json(args), callback));
+    }
+
+    // Every payload sent to the page function name so far, parsed.
+    QList<QJsonObject> sentTo(const QString& name) const
+    {
+        QList<QJsonObject> list;
+        for (const KxPageMessage& message : container.pageCallbacks()) {
+            if (message.function == name)
+                list << parse(message.payload);
+        }
+        return list;
+    }
+    // Names of the page functions called, in order.
+    QStringList functionsCalled() const
+    {
+        QStringList names;
+        for (const KxPageMessage& message : container.pageCallbacks())
+            names << message.function;
+        return names;
+    }
+    bool waitSent(const QString& name, int count = 1)
+    {
+        return pivratest::waitFor([&] { return sentTo(name).size() >= count; }, 15000);
+    }
+
+    QString fileOfSize(const QString& name, qint64 size)
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    }
+    QString fileWith(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QJsonObject resInfo(const char* resType, const char* appType = "vym")
+    {
+        return { { "resType", resType }, { "appType", appType } };
+    }
+    QJsonObject upload(const QJsonObject& info)
+    {
+        return call("uploadUgcResource", { { "resInfo", info } }, "onUpload");
+    }
+
+    // Whether no task is left, once tasks deleted later are gone.
+    bool noTaskLeft() const
+    {
+        return pivratest::waitFor([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto* service = handler->findChild<KPivraResourceUgcService*>();
+            return !service || service->findChildren<KUgcServiceTask*>().isEmpty();
+        });
+    }
+
+    KUgcServiceTask* onlyTask() const
+    {
+        const auto* service = handler->findChild<KPivraResourceUgcService*>();
+        const QList<KUgcServiceTask*> tasks
+            = service ? service->findChildren<KUgcServiceTask*>() : QList<KUgcServiceTask*>();
+        return tasks.size() == 1 ? tasks.first() : nullptr;
+    }
+
+    QTemporaryDir dir;
+    KxWebViewContainer container;
+    RecordingApi* api = nullptr;
+    TestHandler* handler = nullptr;
+};
+
+TEST_F(UgcHandlerTest, RefusesRecordsWithoutTypesOrIds)
+{
+    const QJsonObject typeError { { "callstatus", "error" }, { "errormsg", "input json invalid. resInfo.resType." } };
+    const QJsonObject appError { { "callstatus", "error" }, { "errormsg", "input json invalid. resInfo.appType." } };
+    const QJsonObject idError { { "callstatus", "error" },
+        { "errormsg", "input json invalid. resInfo.id/name/cloudFileId could not be empty." } };
+    const QJsonObject full { { "resType", "picture" }, { "appType", "vym" }, { "id", "7" }, { "suffix", "png" },
+        { "cloudFileId", "9" } };
+    const struct {
+        const char* method;
+        QJsonValue info;
+        QJsonObject answer;
+    } cases[] = {
+        { "uploadUgcResource", QJsonObject {}, typeError },
+        { "uploadUgcResource", QJsonObject { { "resType", 26 }, { "appType", "vym" } }, typeError },
+        { "uploadUgcResource", "not an object", typeError },
+        { "uploadUgcResource", QJsonObject { { "resType", "PICTURE" } }, appError },
+        { "insertUgcResource", QJsonObject { { "appType", "vym" } }, typeError },
+        { "insertUgcResource", QJsonObject { { "resType", "font" }, { "id", "7" }, { "cloudFileId", "" } }, appError },
+        { "insertUgcResource", QJsonObject { { "resType", "font" }, { "appType", "pdf" }, { "id", "7" } }, idError },
+        { "deleteUgcResource", QJsonObject { { "resType", "font" }, { "appType", "pdf" }, { "cloudFileId", "9" } },
+            idError },
+        { "deleteUgcResource", QJsonObject { { "appType", "pdf" } }, typeError },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + QJsonDocument(QJsonArray { c.info }).toJson().toStdString());
+        EXPECT_EQ(call(c.method, { { "resInfo", c.info } }, "onAnswer"), c.answer);
+    }
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", "" } }),
+        (QJsonObject { { "callstatus", "error" }, { "errormsg", "input json invalid. taskId." } }));
+    EXPECT_TRUE(handler->dialogs.isEmpty());
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+TEST_F(UgcHandlerTest, RealDialogOffersTheTypesSuffixesAndCancelAnswersInTheResult)
+{
+    handler->realDialog = true;
+    QStringList seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            seen << dialog->windowTitle() + QLatin1Char('|') + dialog->nameFilters().join(QLatin1Char(';'))
+                    + QLatin1Char('|') + QDir(dialog->directory()).absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    const QString typeName = UGCUtil::translateResType(KUgcEnum::TABLE);
+    const QString pictureName = UGCUtil::translateResType(KUgcEnum::PICTURE);
+
+    EXPECT_EQ(upload(resInfo("table")),
+        (QJsonObject {
+            { "callstatus", "ok" }, { "errormsg", "success" }, { "result", codeResult(1, "user_cancel") } }));
+    EXPECT_EQ(upload(resInfo("picture")).value("result").toObject(), codeResult(1, "user_cancel"));
+
+    const QString home = QDir::home().absolutePath();
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("select%1|%1 (*.)|%2").arg(typeName, home),
+            QStringLiteral("select%1|%1 (*.jpg *.png *.gif)|%2").arg(pictureName, home) }));
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    EXPECT_EQ(handler->findChild<KPivraResourceUgcService*>()->findChildren<KUgcServiceTask*>().size(), 0);
+}
+
+TEST_F(UgcHandlerTest, RefusesLocalFilesThePageNames)
+{
+    const QString outside = fileWith(QStringLiteral("secret.png"), "private");
+    const QString ugcFolder = UGCPath::getDownloadSavedDirPath(
+        KUgcResourceInfo::fromMap({ { "resType", "picture" }, { "id", "7" }, { "md5", "abc" } }));
+    const QString downloaded = QDir(ugcFolder).filePath(QStringLiteral("7.png"));
+    QFile::copy(outside, downloaded);
+    const QString escape = QDir(ugcFolder).filePath(QStringLiteral("../../../../../..")) + outside;
+
+    for (const QString& path : { outside, escape }) {
+        SCOPED_TRACE(path.toStdString());
+        QJsonObject info = resInfo("picture");
+        info.insert("localFilePath", path);
+        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
+        info.insert("localFilePath", downloaded);
+        info.insert("localThumbFilePaths", QJsonArray { path });
+        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
+    }
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    EXPECT_TRUE(handler->dialogs.isEmpty());
+
+    // A file the library downloaded may be named again.
+    QJsonObject info = resInfo("picture");
+    info.insert("localFilePath", downloaded);
+    EXPECT_EQ(upload(info), QJsonObject {});
+    ASSERT_TRUE(waitSent("onUpload"));
+    EXPECT_EQ(sentTo("onUpload").first().value("result").toObject().value("code").toInt(), 0);
+}
+
+TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)
+{
+    const struct {
+        const char* what;
+        qint64 size;
+        bool forbidden;
+        qint64 used;
+        qint64 total;
+        qint64 limit;
+        QJsonObject result;
+    } cases[] = {
+        { "forbidden workspace before short space", 100, true, 100, 100, kTenMiB,
+            codeResult(12, "cloud_personal_workspace_forbid") },
+        { "exactly the free space", 100, false, 900, 1000, kTenMiB, codeResult(2, "cloud_space_not_enough") },
+        { "no free space at all", 0, false, 1000, 900, kTenMiB, codeResult(2, "cloud_space_not_enough") },
+        { "exactly the default limit", kTenMiB, false, 0, 1LL << 40, kTenMiB,
+            QJsonObject { { "code", 3 }, { "codeMsg", "file_size_over_limit" }, { "cloudFileSizeLimit", kTenMiB } } },
+        { "the account's limit", 2000, false, 0, 1LL << 40, 2000,
+            QJsonObject { { "code", 3 }, { "codeMsg", "file_size_over_limit" }, { "cloudFileSizeLimit", 2000 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        container.takePageMessages();
+        control::setWorkspaceForbid({ c.forbidden, true });
+        control::CloudStorageState storage;
+        storage.used = c.used;
+        storage.total = c.total;
+        control::setCloudStorage(storage);
+        control::AccountState account;
+        account.uploadSizeLimit = c.limit;
+        control::setAccountState(account);
+        handler->chosenFile = fileOfSize(QStringLiteral("f.png"), c.size);
+
+        EXPECT_EQ(upload(resInfo("picture")), QJsonObject {});
+        ASSERT_TRUE(waitSent("onUpload"));
+        EXPECT_EQ(sentTo("onUpload").first(),
+            (QJsonObject { { "callstatus", "ok" }, { "errormsg", "error" }, { "result", c.result } }));
+        EXPECT_TRUE(noTaskLeft());
+    }
+}
+
+TEST_F(UgcHandlerTest, UploadAnswersTheTaskIdFirstThenReportsProgressAndSuccess)
+{
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), QByteArray(3000, 'x'));
+    EXPECT_EQ(upload(resInfo("template")), QJsonObject {});
+    ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess"));
+
+    const QStringList functions = functionsCalled();
+    ASSERT_FALSE(functions.isEmpty());
+    EXPECT_EQ(functions.first(), QStringLiteral("onUpload"));
+    EXPECT_EQ(functions.last(), QStringLiteral("onUploadUgcResourceSuccess"));
+    const QJsonObject answer = sentTo("onUpload").first();
+    const QString taskId = answer.value("result").toObject().value("taskId").toString();
+    EXPECT_EQ(answer,
+        (QJsonObject { { "callstatus", "ok" }, { "errormsg", "success" },
+            { "result", QJsonObject { { "code", 0 }, { "codeMsg", "success" }, { "taskId", taskId } } } }));
+    // Opaque: no heap address.
+    EXPECT_EQ(taskId.size(), 36) << taskId.toStdString();
+
+    const QList<QJsonObject> progress = sentTo("onUploadUgcResourceProgress");
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().keys(), (QStringList { "data", "progress", "taskId" }));
+    EXPECT_EQ(progress.last().value("taskId").toString(), taskId);
+    EXPECT_EQ(progress.last().value("progress").toInt(), 100);
+
+    const QJsonObject success = sentTo("onUploadUgcResourceSuccess").first();
+    EXPECT_EQ(success.keys(), (QStringList { "data", "taskId" }));
+    const QJsonObject data = success.value("data").toObject();
+    EXPECT_EQ(data.value("resType").toString(), QStringLiteral("template"));
+    EXPECT_EQ(data.value("appType").toString(), QStringLiteral("vym"));
+    EXPECT_FALSE(data.value("cloudFileId").toString().isEmpty());
+    EXPECT_EQ(cloud().fileCount(), 1);
+
+    const auto events = control::eventsNamed(QStringLiteral("pivra_pivrastore_upload"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().params.value("upload_mode"), QStringLiteral("manual"));
+    // The finished task is gone and its id names nothing any more.
+    EXPECT_TRUE(noTaskLeft());
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", taskId } }),
+        (QJsonObject { { "result", codeResult(8, "task_id_not_found") } }));
+}
+
+TEST_F(UgcHandlerTest, ChosenFileOfAnotherFormatFailsTheTaskWithItsCode)
+{
+    handler->chosenFile = fileWith(QStringLiteral("photo.bmp"), "BM not really");
+    EXPECT_EQ(upload(resInfo("picture")), QJsonObject {});
+    ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
+    EXPECT_EQ(sentTo("onUpload").first().value("result").toObject().value("code").toInt(), 0);
+    const QJsonObject error = sentTo("onUploadUgcResourceError").first();
+    EXPECT_EQ(error.keys(), (QStringList { "data", "taskId" }));
+    EXPECT_EQ(error.value("data").toObject().value("errorCode").toInt(), 10);
+    const auto events = control::eventsNamed(QStringLiteral("pivra_pivrastore_upload"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.first().params.value("upload_mode"), QStringLiteral("manual"));
+    EXPECT_TRUE(sentTo("onUploadUgcResourceSuccess").isEmpty());
+    EXPECT_EQ(cloud().fileCount(), 0);
+}
+
+TEST_F(UgcHandlerTest, DownloadEventsAreWrappedAndTheResourceIsInserted)
+{
+    const QByteArray bytes("downloaded picture bytes");
+    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), bytes);
+    QJsonObject info = resInfo("picture");
+    info.insert("id", "7");
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", QString::number(fileId));
+
+    const QJsonObject answer = call("insertUgcResource", { { "resInfo", info } });
+    const QString taskId = answer.value("result").toObject().value("taskId").toString();
+    EXPECT_EQ(answer,
+        (QJsonObject { { "callstatus", "ok" }, { "errormsg", "success" },
+            { "result", QJsonObject { { "code", 0 }, { "codeMsg", "success" }, { "taskId", taskId } } } }));
+    ASSERT_TRUE(waitSent("onDownloadSuccess"));
+
+    const QList<QJsonObject> progress = sentTo("onDownloadProgress");
+    ASSERT_FALSE(progress.isEmpty());
+    const QJsonObject last = progress.last().value("result").toObject();
+    EXPECT_EQ(last.keys(), (QStringList { "data", "id", "percent", "resType", "taskId" }));
+    EXPECT_EQ(last.value("percent").toInt(), 100);
+    const QJsonObject success = sentTo("onDownloadSuccess").first().value("result").toObject();
+    EXPECT_EQ(success.keys(), (QStringList { "data", "errorCode", "id", "resType", "taskId" }));
+    EXPECT_EQ(success.value("resType").toString(), QStringLiteral("picture"));
+    EXPECT_EQ(success.value("id").toString(), QStringLiteral("7"));
+    EXPECT_EQ(success.value("taskId").toString(), taskId);
+    const QString saved = success.value("data").toObject().value("localFilePath").toString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << saved.toStdString();
+    EXPECT_EQ(file.readAll(), bytes);
+
+    ASSERT_EQ(api->inserted.size(), 1);
+    EXPECT_EQ(api->inserted.first().id, QStringLiteral("7"));
+    EXPECT_EQ(api->inserted.first().resInfo.value("resInfo").toMap().value("resourcePath").toString(), saved);
+    EXPECT_TRUE(api->published.isEmpty());
+}
+
+TEST_F(UgcHandlerTest, FailedDownloadsPublishTheirFunctionError)
+{
+    QJsonObject info = resInfo("picture");
+    info.insert("id", "7");
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", "424242");
+    call("insertUgcResource", { { "resInfo", info } });
+    ASSERT_TRUE(waitSent("onDownloadError"));
+    const QJsonObject error = sentTo("onDownloadError").first().value("result").toObject();
+    EXPECT_EQ(error.keys(), (QStringList { "data", "errorCode", "id", "resType", "taskId" }));
+    EXPECT_EQ(error.value("errorCode").toInt(), 4);
+    EXPECT_EQ(api->published, (QList<int> { 1 }));
+    EXPECT_TRUE(api->inserted.isEmpty());
+
+    // A missing cloud file (reported by a step of another module) publishes 16.
+    info.insert("cloudFileId", "424243");
+    call("insertUgcResource", { { "resInfo", info } });
+    KUgcServiceTask* task = onlyTask();
+    ASSERT_TRUE(task);
+    KUgcResourceInfo missing;
+    missing.errorCode = KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR;
+    task->failureCallback(missing);
+    EXPECT_EQ(api->published, (QList<int> { 1, 16 }));
+}
+
+TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
+{
+    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
+    const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
+    QJsonObject info = resInfo("picture");
+    info.insert("id", QString::number(recordId));
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", QString::number(fileId));
+
+    EXPECT_EQ(call("deleteUgcResource", { { "resInfo", info } }, "onDeleted"), QJsonObject {});
+    ASSERT_TRUE(waitSent("onDeleted"));
+    QJsonObject answer = sentTo("onDeleted").first();
+    EXPECT_EQ(answer.value("errormsg").toString(), QStringLiteral("success"));
+    EXPECT_EQ(answer.value("result").toObject().keys(), QStringList { "data" });
+    EXPECT_EQ(answer.value("result").toObject().value("data").toObject().value("cloudFileId").toString(),
+        QString::number(fileId));
+    EXPECT_EQ(cloud().fileCount(), 0);
+    EXPECT_EQ(cloud().recordCount(), 0);
+
+    // Nothing left to delete.
+    call("deleteUgcResource", { { "resInfo", info } }, "onDeletedAgain");
+    ASSERT_TRUE(waitSent("onDeletedAgain"));
+    answer = sentTo("onDeletedAgain").first();
+    EXPECT_EQ(answer.value("callstatus").toString(), QStringLiteral("ok"));
+    EXPECT_EQ(answer.value("errormsg").toString(), QStringLiteral("error"));
+}
+
+TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
+{
+    control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    upload(resInfo("template"));
+    EXPECT_EQ(control::pendingCloudStorageQueries(), 1);
+    ASSERT_TRUE(control::answerCloudStorageQuery(QString(), 0, 1LL << 40));
+    ASSERT_TRUE(waitSent("onUpload"));
+    const QString taskId = sentTo("onUpload").first().value("result").toObject().value("taskId").toString();
+    ASSERT_FALSE(taskId.isEmpty());
+    // The task's file check waits for its own storage answer.
+    ASSERT_TRUE(pivratest::waitFor([] { return control::pendingCloudStorageQueries() == 1; }));
+
+    EXPECT_EQ(
+        call("cancelUgcTask", { { "taskId", taskId } }), (QJsonObject { { "result", codeResult(0, "success") } }));
+    control::answerCloudStorageQuery(QString(), 0, 1LL << 40);
+    EXPECT_TRUE(noTaskLeft());
+    pivratest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(functionsCalled(), QStringList { "onUpload" });
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", "unknown" } }),
+        (QJsonObject { { "result", codeResult(8, "task_id_not_found") } }));
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", taskId } }),
+        (QJsonObject { { "result", codeResult(8, "task_id_not_found") } }));
+}
+
+TEST_F(UgcHandlerTest, CloudSpaceAndWorkspaceAnswerTheCallback)
+{
+    control::CloudStorageState storage;
+    storage.used = 9007199254740993LL;
+    storage.total = 9007199254740995LL;
+    control::setCloudStorage(storage);
+    control::setWorkspaceForbid({ true, true });
+    EXPECT_EQ(call("getCloudSpaceInfo", {}, "onSpace"), QJsonObject {});
+    EXPECT_EQ(call("isPersonalWorkspaceForbid", {}, "onForbid"), QJsonObject {});
+    ASSERT_TRUE(waitSent("onSpace"));
+    ASSERT_TRUE(waitSent("onForbid"));
+    // Exact 64-bit numbers, read from the text.
+    QString text;
+    for (const KxPageMessage& message : container.pageCallbacks()) {
+        if (message.function == QLatin1String("onSpace"))
+            text = message.payload;
+    }
+    EXPECT_TRUE(text.contains(QLatin1String("\"used\":9007199254740993"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("\"total\":9007199254740995"))) << text.toStdString();
+    EXPECT_EQ(sentTo("onForbid").first(),
+        (QJsonObject {
+            { "callstatus", "ok" }, { "errormsg", "success" }, { "result", QJsonObject { { "forbid", true } } } }));
+}
+
+TEST_F(UgcHandlerTest, WithoutTheCoreLiteLibraryCloudQueriesAnswerNoSupport)
+{
+    QDir(plax::dirs::frameworks(QString()) + QStringLiteral("/addons/kpivracorelite")).removeRecursively();
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    upload(resInfo("template"));
+    call("getCloudSpaceInfo", {}, "onSpace");
+    call("isPersonalWorkspaceForbid", {}, "onForbid");
+    const QJsonObject noSupport { { "callstatus", "ok" }, { "errormsg", "error" },
+        { "result", codeResult(-1, "no_support") } };
+    for (const char* name : { "onUpload", "onSpace", "onForbid" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(waitSent(name));
+        EXPECT_EQ(sentTo(name), QList<QJsonObject> { noSupport });
+    }
+    EXPECT_TRUE(noTaskLeft());
+}
+
+TEST_F(UgcHandlerTest, HandlerGoneBeforeAContinuationSendsNothing)
+{
+    control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    upload(resInfo("template"));
+    call("getCloudSpaceInfo", {}, "onSpace");
+    ASSERT_EQ(control::pendingCloudStorageQueries(), 2);
+    delete handler;
+    while (control::answerCloudStorageQuery(QString(), 0, 1LL << 40)) { }
+    pivratest::waitFor([] { return false; }, 100);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+TEST_F(UgcHandlerTest, HandlerOrJsObjectGoneInTheDialogEndsTheCall)
+{
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    handler->whileDialogOpen = [this] { delete handler; };
+    EXPECT_EQ(upload(resInfo("template")), QJsonObject {});
+    pivratest::waitFor([] { return false; }, 100);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    EXPECT_EQ(control::pendingCloudStorageQueries(), 0);
+
+    // A second upload while the dialog is open is refused instead of stacking dialogs.
+    handler = new TestHandler(api, api);
+    api->setHandler(QStringLiteral("pivra.ugc"), handler);
+    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    QJsonObject nested;
+    handler->whileDialogOpen = [&] { nested = upload(resInfo("template")); };
+    upload(resInfo("template"));
+    EXPECT_EQ(nested, (QJsonObject { { "callstatus", "error" }, { "errormsg", "a file dialog is already open." } }));
+
+    // The service gone: the call is answered, nothing is started.
+    container.takePageMessages();
+    handler->whileDialogOpen = [this] { delete handler->findChild<KPivraResourceUgcService*>(); };
+    EXPECT_EQ(upload(resInfo("template")),
+        (QJsonObject { { "callstatus", "error" }, { "errormsg", "invalid service" },
+            { "result", codeResult(-1, "no_support") } }));
+
+    // The JS object (and with it the handler) gone.
+    handler->whileDialogOpen = [this] {
+        delete api;
+        api = nullptr;
+    };
+    upload(resInfo("template"));
+    pivratest::waitFor([] { return false; }, 100);
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+}
+
+} // namespace
+
+#include "kpivraugcresourcehandlertest.moc"

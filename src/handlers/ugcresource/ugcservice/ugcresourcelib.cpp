@@ -40,7 +40,10 @@ QString moduleName()
 QString url(const QString& pathTemplate, const QString& argument)
 {
     // The two-argument arg() fills both places at once, so a "%2" inside the rmsp value stays text.
-    return ugcResourceLibBaseUrl() + pathTemplate.arg(encoded(KPivraUtils::rmspValue(moduleName())), encoded(argument));
+    const QString rmsp = encoded(KPivraUtils::rmspValue(moduleName()));
+    const bool hasArgumentPlace = pathTemplate.contains(QLatin1String("%2"));
+    return ugcResourceLibBaseUrl()
+        + (hasArgumentPlace ? pathTemplate.arg(rmsp, encoded(argument)) : pathTemplate.arg(rmsp));
 }
 
 bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,

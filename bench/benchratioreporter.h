@@ -11,8 +11,7 @@ namespace pivrabench {
 
 // The console table, plus each benchmark's time per iteration (the median when it was repeated) for
 // the ratios printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -46,4 +45,4 @@ private:
     std::map<std::string, double> m_times;
 };
 
-}  // namespace pivrabench
+} // namespace pivrabench

@@ -134,7 +134,8 @@ int main(int argc, char** argv)
 
     const auto& m = reporter;
     const double ours = m.time("BM_GetFileMd5AndSha1");
-    const double sslSlowest = std::max({ m.time("BM_OpenSslMd5"), m.time("BM_OpenSslSha1"), m.time("BM_OpenSslSha256") });
+    const double sslSlowest
+        = std::max({ m.time("BM_OpenSslMd5"), m.time("BM_OpenSslSha1"), m.time("BM_OpenSslSha256") });
     const double sslSum = m.time("BM_OpenSslMd5") + m.time("BM_OpenSslSha1") + m.time("BM_OpenSslSha256");
     const double qtSlowest = std::max({ m.time("BM_QtMd5"), m.time("BM_QtSha1"), m.time("BM_QtSha256") });
     if (ours > 0 && sslSlowest > 0) {

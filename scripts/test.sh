@@ -40,7 +40,19 @@ build_consumer() {
   "$dir/consumer/pivra_consumer"
 }
 
+# Every C++ file of the tree is as .clang-format writes it.
+check_format() {
+  local files
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  clang-format --dry-run --Werror "${files[@]}"
+  echo "format: ${#files[@]} files as .clang-format writes them"
+}
+
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+
+if [ "${CI:-}" = "true" ]; then
+  check_format
+fi
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_programs_whole build

@@ -7,8 +7,7 @@
 namespace control {
 namespace {
 
-struct AppsState
-{
+struct AppsState {
     QMutex mutex;
     bool managerAvailable = true;
     bool runnerAvailable = true;
@@ -23,7 +22,7 @@ AppsState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void setAppManagerAvailable(bool available)
 {
@@ -96,4 +95,4 @@ void clearApps()
     state().runResult = true;
 }
 
-}  // namespace control
+} // namespace control

@@ -7,14 +7,12 @@
 // Apps the app manager stand-in knows, and the launches it was asked for.
 namespace control {
 
-struct AppConfig
-{
+struct AppConfig {
     bool available = true;
-    QVariantMap values;  // value() and stringValue() answers by key
+    QVariantMap values; // value() and stringValue() answers by key
 };
 
-struct AppRun
-{
+struct AppRun {
     QString appId;
     QList<int> args;
     QString contextAppId;
@@ -38,4 +36,4 @@ bool recordAppRun(const AppRun& run);
 QList<AppRun> appRuns();
 void clearApps();
 
-}  // namespace control
+} // namespace control

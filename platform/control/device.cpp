@@ -18,7 +18,7 @@ DeviceDetails& storedDetails()
     return d;
 }
 
-}  // namespace
+} // namespace
 
 DeviceDetails deviceDetails()
 {
@@ -32,4 +32,4 @@ void setDeviceDetails(const DeviceDetails& details)
     storedDetails() = details;
 }
 
-}  // namespace control
+} // namespace control

@@ -5,8 +5,7 @@
 // Device details the telemetry poster reports; tests set them before first use.
 namespace control {
 
-struct DeviceDetails
-{
+struct DeviceDetails {
     QString uuid = QStringLiteral("00000000-0000-0000-0000-000000000000");
     QString hdid = QStringLiteral("hdid-test-0001");
     QString mc = QStringLiteral("mc-test");
@@ -18,4 +17,4 @@ struct DeviceDetails
 DeviceDetails deviceDetails();
 void setDeviceDetails(const DeviceDetails& details);
 
-}  // namespace control
+} // namespace control

@@ -11,7 +11,7 @@ RecordList<FetchraTaskRecord>& tasks()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void recordFetchraTask(const FetchraTaskRecord& record)
 {
@@ -28,4 +28,4 @@ void clearFetchraTasks()
     tasks().clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -6,8 +6,7 @@
 // Tasks the download manager stand-in was asked to create.
 namespace control {
 
-struct FetchraTaskRecord
-{
+struct FetchraTaskRecord {
     quint64 id = 0;
     QString url;
     int operation = 0;
@@ -18,4 +17,4 @@ void recordFetchraTask(const FetchraTaskRecord& record);
 QList<FetchraTaskRecord> fetchraTasks();
 void clearFetchraTasks();
 
-}  // namespace control
+} // namespace control

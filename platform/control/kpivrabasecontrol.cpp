@@ -33,7 +33,7 @@ BatchDownloadEmitters emitters()
     return state().emitters;
 }
 
-}  // namespace
+} // namespace
 
 QList<BatchDownloadStart> batchDownloadStarts()
 {
@@ -186,4 +186,4 @@ void clearKpivrabase()
     state().pluginLoads.clear();
 }
 
-}  // namespace control
+} // namespace control

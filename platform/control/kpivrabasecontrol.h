@@ -14,8 +14,7 @@
 namespace control {
 
 // ---- batch download
-struct BatchDownloadStart
-{
+struct BatchDownloadStart {
     QString taskId;
     QString batchName;
     QList<kpivraresnetwork::DownloadItem> items;
@@ -32,8 +31,7 @@ void setBatchTask(const QString& id, bool isBatch);
 bool isBatchTask(const QString& id);
 
 // The module's signal emitters, installed by the module when its service is first made.
-struct BatchDownloadEmitters
-{
+struct BatchDownloadEmitters {
     std::function<void(const QString&)> success;
     std::function<void(const QString&, const kpivraresnetwork::DownloadFailInfo&)> error;
     std::function<void(const QString&, int)> progress;
@@ -49,8 +47,7 @@ void setBatchDownloadFailure(const QString& taskId, const kpivraresnetwork::Down
 bool takeBatchDownloadFailure(const QString& taskId, kpivraresnetwork::DownloadFailInfo* info);
 
 // ---- network
-struct NetworkRequest
-{
+struct NetworkRequest {
     QUrl url;
     QVariantMap args;
     int method = 0;
@@ -75,4 +72,4 @@ bool progressPluginLoad(const QString& name, double fraction);
 // ---- clearing
 void clearKpivrabase();
 
-}  // namespace control
+} // namespace control

@@ -8,8 +8,7 @@
 namespace control {
 namespace {
 
-struct CoreLiteState
-{
+struct CoreLiteState {
     QMutex mutex;
     AccountState account;
     QList<QVariantMap> logins;
@@ -28,7 +27,7 @@ CoreLiteState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 AccountState accountState()
 {
@@ -116,7 +115,7 @@ QList<QStringList> themeStyleInits()
 void recordThemeStyleInit(const QString& moduleName, const QString& skinPath)
 {
     QMutexLocker lock(&state().mutex);
-    state().themeInits.append({moduleName, skinPath});
+    state().themeInits.append({ moduleName, skinPath });
 }
 
 void setThemeHelperAvailable(bool available)
@@ -156,4 +155,4 @@ void clearKpivracorelite()
     state().payDialogs.clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -13,9 +13,8 @@
 // State of the kpivracorelite stand-in module, shared with the tests.
 namespace control {
 
-struct AccountState
-{
-    bool available = true;  // account() is null when false
+struct AccountState {
+    bool available = true; // account() is null when false
     bool loggedIn = false;
     QString userId;
     QString loginCookieText;
@@ -58,4 +57,4 @@ void recordPayDialogCall(const PayDialogCall& call);
 
 void clearKpivracorelite();
 
-}  // namespace control
+} // namespace control

@@ -6,8 +6,7 @@
 namespace control {
 namespace {
 
-struct PlaxState
-{
+struct PlaxState {
     QMutex mutex;
     PlaxValues values;
     std::function<bool(const QString&)> urlCheck;
@@ -20,7 +19,7 @@ PlaxState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 PlaxValues plaxValues()
 {
@@ -72,4 +71,4 @@ bool isBlockedDownloadPath(const QString& path)
     return check ? check(path) : false;
 }
 
-}  // namespace control
+} // namespace control

@@ -10,14 +10,13 @@
 // Switches and configuration values of the runtime library stand-in.
 namespace control {
 
-struct PlaxValues
-{
+struct PlaxValues {
     QString appName = QStringLiteral("vym");
     bool httpsSecurityBypass = false;
     bool shelllessModeSet = false;
     bool shelllessMode = false;
     QSet<QString> orvixSupport;
-    QMap<QString, QString> orvixValues;  // "key/field" -> value
+    QMap<QString, QString> orvixValues; // "key/field" -> value
     QMap<QString, QVariant> dunqValues;
 };
 
@@ -36,4 +35,4 @@ bool checkUrl(const QString& url);
 void setBlockedDownloadPathCheck(std::function<bool(const QString&)> check);
 bool isBlockedDownloadPath(const QString& path);
 
-}  // namespace control
+} // namespace control

@@ -7,8 +7,7 @@
 namespace control {
 namespace {
 
-struct PluginsState
-{
+struct PluginsState {
     QMutex mutex;
     bool available = true;
     bool loaded = true;
@@ -22,7 +21,7 @@ PluginsState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void setPluginManagerAvailable(bool available)
 {
@@ -75,7 +74,7 @@ PluginConfig pluginConfig(const QString& name)
 int loadPlugin(const QString& name, int first, int second)
 {
     QMutexLocker lock(&state().mutex);
-    state().loads.append({name, first, second});
+    state().loads.append({ name, first, second });
     auto it = state().plugins.find(name);
     if (it == state().plugins.end())
         return 0;
@@ -96,4 +95,4 @@ void clearPlugins()
     state().loads.clear();
 }
 
-}  // namespace control
+} // namespace control

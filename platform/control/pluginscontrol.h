@@ -6,16 +6,14 @@
 // Plug-ins the manager stand-in knows, and the loads it was asked for.
 namespace control {
 
-struct PluginConfig
-{
-    int state = 0;         // before any load
+struct PluginConfig {
+    int state = 0; // before any load
     int stateAfterLoad = 3;
-    QString localPath;     // the plug-in folder under the root when empty
+    QString localPath; // the plug-in folder under the root when empty
     QString featureList;
 };
 
-struct PluginLoad
-{
+struct PluginLoad {
     QString name;
     int first = 0;
     int second = 0;
@@ -35,4 +33,4 @@ int loadPlugin(const QString& name, int first, int second);
 QList<PluginLoad> pluginLoads();
 void clearPlugins();
 
-}  // namespace control
+} // namespace control

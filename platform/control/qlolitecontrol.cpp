@@ -11,11 +11,11 @@ RecordList<QPair<QString, QVariantMap>>& calls()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void recordUtilCall(const QString& method, const QVariantMap& args)
 {
-    calls().append({method, args});
+    calls().append({ method, args });
 }
 
 QList<QPair<QString, QVariantMap>> utilCalls()
@@ -28,4 +28,4 @@ void clearUtilCalls()
     calls().clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -13,4 +13,4 @@ void recordUtilCall(const QString& method, const QVariantMap& args);
 QList<QPair<QString, QVariantMap>> utilCalls();
 void clearUtilCalls();
 
-}  // namespace control
+} // namespace control

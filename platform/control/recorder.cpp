@@ -6,8 +6,7 @@
 namespace control {
 namespace {
 
-struct Records
-{
+struct Records {
     QMutex mutex;
     QList<LogLine> log;
     QList<TelemetryEvent> events;
@@ -20,7 +19,7 @@ Records& records()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 void appendLog(const LogLine& line)
 {
@@ -96,4 +95,4 @@ void clearRecords()
     clearEvents();
 }
 
-}  // namespace control
+} // namespace control

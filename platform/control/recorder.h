@@ -8,22 +8,20 @@
 // What the stand-ins were asked: log lines and telemetry events, in order. Thread-safe.
 namespace control {
 
-struct LogLine
-{
-    QString level;  // "info", "warning" or "error"
+struct LogLine {
+    QString level; // "info", "warning" or "error"
     QString tag;
     QString text;
 };
 
-struct TelemetryEvent
-{
+struct TelemetryEvent {
     QString name;
     QMap<QString, QString> params;
     unsigned first = 0;
     unsigned second = 0;
     int probability = 0;
     bool flag = false;
-    bool hasFlag = false;  // posted through the overload that takes the flag
+    bool hasFlag = false; // posted through the overload that takes the flag
 };
 
 void appendLog(const LogLine& line);
@@ -43,4 +41,4 @@ bool telemetryPosterAvailable();
 // Forget everything recorded (log, events).
 void clearRecords();
 
-}  // namespace control
+} // namespace control

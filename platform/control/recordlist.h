@@ -7,9 +7,7 @@
 namespace control {
 
 // An ordered, thread-safe list of what a stand-in was asked.
-template <typename T>
-class RecordList
-{
+template <typename T> class RecordList {
 public:
     void append(const T& item)
     {
@@ -32,4 +30,4 @@ private:
     QList<T> m_items;
 };
 
-}  // namespace control
+} // namespace control

@@ -17,7 +17,7 @@ RecordList<SdkUpload>& uploads()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void recordSdkDownload(const SdkDownload& download)
 {
@@ -49,4 +49,4 @@ void clearSdkUploads()
     uploads().clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -9,8 +9,7 @@
 // Downloads and uploads the resource network SDK stand-in was asked for.
 namespace control {
 
-struct SdkDownload
-{
+struct SdkDownload {
     QStringList urls;
     QString savePath;
 };
@@ -32,4 +31,4 @@ void recordSdkUpload(const SdkUpload& upload);
 QList<SdkUpload> sdkUploads();
 void clearSdkUploads();
 
-}  // namespace control
+} // namespace control

@@ -21,7 +21,7 @@ ResourceHandlerState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void setResourceHandlerScript(const QString& resType, const ResourceHandlerScript& script)
 {
@@ -65,4 +65,4 @@ void clearResourceHandlers()
     state().calls.clear();
 }
 
-}  // namespace control
+} // namespace control

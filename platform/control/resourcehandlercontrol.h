@@ -13,10 +13,10 @@ namespace control {
 struct ResourceHandlerScript
 
 {
-    QString checkText;  // answer of checkResource; empty lets the apply go on
-    bool ready = false;  // answer of isResourceReady
-    QString readyWhenFileExists;  // when set, isResourceReady is also true once this file exists
-    KPivraBatchDownloadParam downloadParam;  // answer of fillDownloadParam
+    QString checkText; // answer of checkResource; empty lets the apply go on
+    bool ready = false; // answer of isResourceReady
+    QString readyWhenFileExists; // when set, isResourceReady is also true once this file exists
+    KPivraBatchDownloadParam downloadParam; // answer of fillDownloadParam
 };
 
 void setResourceHandlerScript(const QString& resType, const ResourceHandlerScript& script);
@@ -25,8 +25,7 @@ void removeResourceHandlerScript(const QString& resType);
 bool resourceHandlerScript(const QString& resType, ResourceHandlerScript* script);
 
 // One call of a handler: "checkResource", "prepareResource", "isResourceReady" or "fillDownloadParam".
-struct ResourceHandlerCall
-{
+struct ResourceHandlerCall {
     QString method;
     ResourceInfo info;
 };
@@ -35,4 +34,4 @@ void recordResourceHandlerCall(const QString& method, const ResourceInfo& info);
 
 void clearResourceHandlers();
 
-}  // namespace control
+} // namespace control

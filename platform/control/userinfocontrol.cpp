@@ -7,8 +7,7 @@
 namespace control {
 namespace {
 
-class QueryResult : public IKPivraUserInfoQueryResult
-{
+class QueryResult : public IKPivraUserInfoQueryResult {
 public:
     QueryResult(int code, const QString& state, const QVariantMap& resp)
         : m_code(code)
@@ -26,8 +25,7 @@ private:
     QVariantMap m_resp;
 };
 
-struct UserInfoState
-{
+struct UserInfoState {
     QMutex mutex;
     QList<KPivraUserInfoModule> registrations;
     QList<UserInfoQuery> queries;
@@ -40,7 +38,7 @@ UserInfoState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void recordUserInfoRegistration(const KPivraUserInfoModule& record)
 {
@@ -84,7 +82,7 @@ bool answerUserInfoQuery(int errorCode, const QString& stateText, const QVariant
 void recordUserInfoListener(const QString& moduleName, IKUserInfoEvent* listener)
 {
     QMutexLocker lock(&state().mutex);
-    state().listeners.append({moduleName, listener});
+    state().listeners.append({ moduleName, listener });
 }
 
 void forgetUserInfoListener(IKUserInfoEvent* listener)
@@ -119,4 +117,4 @@ void clearUserInfo()
     state().listeners.clear();
 }
 
-}  // namespace control
+} // namespace control

@@ -9,8 +9,7 @@
 // The user-info service of the kpivrabase stand-in: registrations, listeners and queries a test answers.
 namespace control {
 
-struct UserInfoQuery
-{
+struct UserInfoQuery {
     QString moduleName;
     bool forceUpdate = false;
     IKPivraUserInfo::QueryCallback onResult;
@@ -31,4 +30,4 @@ void sendAllInfoUpdate(const QVariantMap& info);
 
 void clearUserInfo();
 
-}  // namespace control
+} // namespace control

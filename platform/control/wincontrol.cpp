@@ -7,14 +7,12 @@
 namespace control {
 namespace {
 
-struct FakeModule
-{
+struct FakeModule {
     QString fileName;
     QString path;
 };
 
-struct FakeModules
-{
+struct FakeModules {
     QMutex mutex;
     QList<FakeModule> list;
 };
@@ -31,12 +29,12 @@ void* handleFor(int index)
     return reinterpret_cast<void*>(static_cast<quintptr>(0x10 + 2 * index + 1));
 }
 
-}  // namespace
+} // namespace
 
 void registerFakeModule(const QString& fileName, const QString& path)
 {
     QMutexLocker lock(&modules().mutex);
-    modules().list.append({fileName, path});
+    modules().list.append({ fileName, path });
 }
 
 void clearFakeModules()
@@ -65,4 +63,4 @@ QString fakeModulePath(void* handle)
     return QString();
 }
 
-}  // namespace control
+} // namespace control

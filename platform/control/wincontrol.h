@@ -10,4 +10,4 @@ void clearFakeModules();
 void* fakeModuleHandle(const QString& fileName);
 QString fakeModulePath(void* handle);
 
-}  // namespace control
+} // namespace control

@@ -11,7 +11,7 @@ RecordList<SreMonitorRecord>& records()
     return list;
 }
 
-}  // namespace
+} // namespace
 
 void recordSreMonitor(const SreMonitorRecord& record)
 {
@@ -28,4 +28,4 @@ void clearSreMonitorRecords()
     records().clear();
 }
 
-}  // namespace control
+} // namespace control

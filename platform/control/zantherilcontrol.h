@@ -11,4 +11,4 @@ void recordSreMonitor(const SreMonitorRecord& record);
 QList<SreMonitorRecord> sreMonitorRecords();
 void clearSreMonitorRecords();
 
-}  // namespace control
+} // namespace control

@@ -12,8 +12,7 @@ class KUserInfoNotifier;
 class QWidget;
 
 // The suite's application object.
-class KCoreApplication : public QApplication
-{
+class KCoreApplication : public QApplication {
     Q_OBJECT
 public:
     KCoreApplication(int& argc, char** argv);

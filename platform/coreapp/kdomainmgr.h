@@ -4,8 +4,7 @@
 
 // Base URLs of the store servers by name, read from "<root>/settings/domains.ini" (group "domains"),
 // so that every server call can be pointed at a local server.
-class KDomainMgr
-{
+class KDomainMgr {
 public:
     QString getDomainUrl(const QString& name) const;
 

@@ -3,8 +3,7 @@
 #include <QObject>
 
 // Tells listeners that the user's information changed.
-class KUserInfoNotifier : public QObject
-{
+class KUserInfoNotifier : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -15,7 +15,7 @@ TASKID FetchraMgr::createTask(const FetchraParams& params)
     QMutexLocker lock(&m_mutex);
     const TASKID id = m_nextId++;
     m_tasks.insert(id, params);
-    control::recordFetchraTask({id, params.url(), params.operation(), params.priority()});
+    control::recordFetchraTask({ id, params.url(), params.operation(), params.priority() });
     return id;
 }
 

@@ -7,8 +7,7 @@
 #include <QMutex>
 
 // The download manager: hands out task ids for parameter sets.
-class FetchraMgr
-{
+class FetchraMgr {
 public:
     static FetchraMgr* defaultInstance();
 

@@ -3,8 +3,7 @@
 #include <QString>
 
 // Parameters of one download task.
-class FetchraParams
-{
+class FetchraParams {
 public:
     void setUrl(const QString& url) { m_url = url; }
     QString url() const { return m_url; }

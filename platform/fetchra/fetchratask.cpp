@@ -11,7 +11,7 @@ namespace {
 
 const int kTaskTimeoutMs = 30000;
 
-}  // namespace
+} // namespace
 
 FetchraTask::FetchraTask(QObject* parent)
     : QObject(parent)

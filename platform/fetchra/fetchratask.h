@@ -10,8 +10,7 @@ class QNetworkAccessManager;
 
 // Runs one task of the download manager over HTTP and reports once through its signals, on the
 // thread it lives on. Whoever created it deletes it.
-class FetchraTask : public QObject
-{
+class FetchraTask : public QObject {
     Q_OBJECT
 public:
     explicit FetchraTask(QObject* parent = nullptr);

@@ -7,8 +7,7 @@
 typedef quint64 TASKID;
 
 // A failed task's record.
-struct FetchraErrorInfo
-{
+struct FetchraErrorInfo {
     int errorCode = 0;
     int httpStatusCode = 0;
     int retryCount = 0;

@@ -15,8 +15,9 @@ KPluginsSettings::~KPluginsSettings() = default;
 
 QString KPluginsSettings::filePath(Scope scope)
 {
-    return dirs::root() + (scope == UserScope ? QStringLiteral("/settings/plugins-user.ini")
-                                              : QStringLiteral("/settings/plugins-system.ini"));
+    return dirs::root()
+        + (scope == UserScope ? QStringLiteral("/settings/plugins-user.ini")
+                              : QStringLiteral("/settings/plugins-system.ini"));
 }
 
 void KPluginsSettings::beginGroup(const QString& group)
@@ -64,4 +65,4 @@ void KPluginsSettings::sync()
     m_settings->sync();
 }
 
-}  // namespace plax
+} // namespace plax

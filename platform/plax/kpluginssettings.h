@@ -10,8 +10,7 @@ class QSettings;
 namespace plax {
 
 // The plug-in settings store: a persistent INI file under the root, grouped like QSettings.
-class KPluginsSettings
-{
+class KPluginsSettings {
 public:
     enum Scope { UserScope, SystemScope };
 
@@ -37,4 +36,4 @@ private:
     QScopedPointer<QSettings> m_settings;
 };
 
-}  // namespace plax
+} // namespace plax

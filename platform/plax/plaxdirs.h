@@ -19,7 +19,7 @@ QString getModuleName(const void* addressInModule);
 // True when downloads into path are not allowed.
 bool isDownloadBlockedPath(const QString& path);
 
-}  // namespace dirs
+} // namespace dirs
 
 // "lib<name>.so": the file name of a module's library.
 QString getLibFileName(const QString& moduleName);
@@ -29,6 +29,6 @@ QString appName();
 namespace pluginconfig {
 // <root>/plugins/<moduleName>: the folder that holds a plug-in's library.
 QString getPluginPath(const QString& moduleName, const QString& sub);
-}  // namespace pluginconfig
+} // namespace pluginconfig
 
-}  // namespace plax
+} // namespace plax

@@ -20,7 +20,7 @@ bool isVeskShelllessMode(bool defaultValue)
     return v.shelllessModeSet ? v.shelllessMode : defaultValue;
 }
 
-}  // namespace product
+} // namespace product
 
 namespace ksafe {
 namespace {
@@ -67,7 +67,7 @@ bool KProcess::checkUrl(const QString& url)
     return schemes.contains(parsed.scheme().toLower()) && hostListed(parsed.host().toLower(), hosts);
 }
 
-}  // namespace ksafe
+} // namespace ksafe
 
 namespace orvix {
 
@@ -81,7 +81,7 @@ QString value(const QString& key, const QString& field)
     return control::plaxValues().orvixValues.value(key + QLatin1Char('/') + field);
 }
 
-}  // namespace orvix
+} // namespace orvix
 
 namespace dunq {
 
@@ -90,5 +90,5 @@ QVariant value(const QString& key)
     return control::plaxValues().dunqValues.value(key);
 }
 
-}  // namespace dunq
-}  // namespace plax
+} // namespace dunq
+} // namespace plax

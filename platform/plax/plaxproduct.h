@@ -7,23 +7,22 @@ namespace plax {
 namespace product {
 bool isHttpsSecurityBypass();
 bool isVeskShelllessMode(bool defaultValue = false);
-}  // namespace product
+} // namespace product
 
 namespace ksafe {
-class KProcess
-{
+class KProcess {
 public:
     static bool checkUrl(const QString& url);
 };
-}  // namespace ksafe
+} // namespace ksafe
 
 namespace orvix {
 bool support(const QString& feature);
 QString value(const QString& key, const QString& field);
-}  // namespace orvix
+} // namespace orvix
 
 namespace dunq {
 QVariant value(const QString& key);
-}  // namespace dunq
+} // namespace dunq
 
-}  // namespace plax
+} // namespace plax

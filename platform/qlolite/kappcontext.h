@@ -6,8 +6,7 @@
 #include <QVariantMap>
 
 // The context of one app launch; held by a QObject-aware QSharedPointer.
-class KAppContext : public QObject
-{
+class KAppContext : public QObject {
     Q_OBJECT
 public:
     explicit KAppContext(QObject* parent = nullptr);
@@ -17,7 +16,7 @@ public:
     QString cmdLine;
     int entrance = 0;
     QPointer<QObject> browser;
-    QVariantMap params;  // also the app-run tracking map
+    QVariantMap params; // also the app-run tracking map
 
     // The text form of a request map handed to the host's app runner (compact JSON).
     static QString switchMapToString(const QVariantMap& map);

@@ -39,7 +39,7 @@ bool KAppRunner::runApp(const QString& appId, QSharedPointer<KAppContext> contex
 {
     control::AppRun run;
     run.appId = appId;
-    run.args = {first, second, third};
+    run.args = { first, second, third };
     if (context) {
         run.contextAppId = context->appId;
         run.source = context->source;

@@ -7,8 +7,7 @@
 class KAppContext;
 
 // One app the suite's app manager knows.
-class KAppObj
-{
+class KAppObj {
 public:
     explicit KAppObj(const QString& id);
     QString id() const;
@@ -21,15 +20,13 @@ private:
 };
 
 // Launches apps.
-class KAppRunner
-{
+class KAppRunner {
 public:
     bool runApp(const QString& appId, QSharedPointer<KAppContext> context, int first, int second, int third);
 };
 
 // The suite's app manager; getInstance() is null when the suite runs without one.
-class KAppMgr
-{
+class KAppMgr {
 public:
     static KAppMgr* getInstance();
     // The app, or null when unknown. The manager owns it.

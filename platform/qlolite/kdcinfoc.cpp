@@ -10,7 +10,7 @@ KDcInfoC* KDcInfoC::instance()
 }
 
 void KDcInfoC::postGeneralEvent(const QString& name, const QHash<QString, QString>& params, unsigned first,
-                                unsigned second, KDcProbability probability, bool flag)
+    unsigned second, KDcProbability probability, bool flag)
 {
     control::TelemetryEvent e;
     e.name = name;
@@ -25,7 +25,7 @@ void KDcInfoC::postGeneralEvent(const QString& name, const QHash<QString, QStrin
 }
 
 void KDcInfoC::postGeneralEvent(const QString& name, const QMap<QString, QString>& params, unsigned first,
-                                unsigned second, KDcProbability probability)
+    unsigned second, KDcProbability probability)
 {
     control::TelemetryEvent e;
     e.name = name;
@@ -36,9 +36,27 @@ void KDcInfoC::postGeneralEvent(const QString& name, const QMap<QString, QString
     control::appendEvent(e);
 }
 
-QString KDcInfoCDetail::getUuid() { return control::deviceDetails().uuid; }
-QString KDcInfoCDetail::getHdid() { return control::deviceDetails().hdid; }
-QString KDcInfoCDetail::getMC() { return control::deviceDetails().mc; }
-QString KDcInfoCDetail::getVersion() { return control::deviceDetails().version; }
-QString KDcInfoCDetail::getGuid() { return control::deviceDetails().guid; }
-bool KDcInfoCDetail::isFirebasePlatform() { return control::deviceDetails().firebasePlatform; }
+QString KDcInfoCDetail::getUuid()
+{
+    return control::deviceDetails().uuid;
+}
+QString KDcInfoCDetail::getHdid()
+{
+    return control::deviceDetails().hdid;
+}
+QString KDcInfoCDetail::getMC()
+{
+    return control::deviceDetails().mc;
+}
+QString KDcInfoCDetail::getVersion()
+{
+    return control::deviceDetails().version;
+}
+QString KDcInfoCDetail::getGuid()
+{
+    return control::deviceDetails().guid;
+}
+bool KDcInfoCDetail::isFirebasePlatform()
+{
+    return control::deviceDetails().firebasePlatform;
+}

@@ -11,7 +11,8 @@ namespace {
 
 QString shortcutPathOf(const QString& name)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).absoluteFilePath(name + KDesktopShortcut::fileSuffix());
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+        .absoluteFilePath(name + KDesktopShortcut::fileSuffix());
 }
 
 // Entry values are single lines: line breaks would start new keys.
@@ -22,7 +23,7 @@ QString oneLine(QString text)
     return text;
 }
 
-}  // namespace
+} // namespace
 // One quoted argument of an Exec line: the launcher gets the text as one argument, with no field
 // codes expanded.
 QString execArgument(const QString& text)
@@ -46,8 +47,7 @@ QString KDesktopShortcut::fileSuffix()
 }
 
 bool KDesktopShortcut::createDesktopShortCut(const QString& target, const QString& arguments, const QString& workingDir,
-                                             const QString& iconPath, const QString& description,
-                                             const QString& shortcutPath, int iconIndex, QString& error)
+    const QString& iconPath, const QString& description, const QString& shortcutPath, int iconIndex, QString& error)
 {
     QDir().mkpath(QFileInfo(shortcutPath).absolutePath());
     QSaveFile file(shortcutPath);
@@ -79,8 +79,8 @@ bool KDesktopShortcut::deleteDesktopShortcut(const QString& name)
     return QFileInfo::exists(path) && QFile::remove(path);
 }
 
-bool KDesktopShortcut::resolveDesktopShortcut(const QString& name, QString& target, QString& arguments, QString& iconPath,
-                                              int& iconIndex, QString& error)
+bool KDesktopShortcut::resolveDesktopShortcut(
+    const QString& name, QString& target, QString& arguments, QString& iconPath, int& iconIndex, QString& error)
 {
     const QString path = shortcutPathOf(name);
     if (!QFileInfo::exists(path)) {

@@ -39,16 +39,16 @@ QNetworkAccessManager* KPivraResNetworkSDK::network()
 }
 
 QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs& args, DownloadSuccess onSuccess,
-                                           DownloadProgress onProgress, DownloadFail onFail)
+    DownloadProgress onProgress, DownloadFail onFail)
 {
     const QString taskId = QStringLiteral("sdk-download-%1").arg(m_nextTask++);
-    control::recordSdkDownload({args.urls, args.savePath});
+    control::recordSdkDownload({ args.urls, args.savePath });
     const QString url = args.urls.value(0);
     if (url.isEmpty()) {
         failLater(taskId, QStringLiteral("no url"), onFail);
         return taskId;
     }
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(args.timeoutMs > 0 ? args.timeoutMs : 30000);
     QNetworkReply* reply = network()->get(request);
     if (onProgress) {

@@ -9,9 +9,9 @@ void registerMetaTypes()
     qRegisterMetaType<kpivraresnetwork::DownloadItem>("kpivraresnetwork::DownloadItem");
 }
 
-}  // namespace kpivraresnetwork
+} // namespace kpivraresnetwork
 
 namespace {
 // Loading the library registers the names, so queued connections by name work from the start.
 const int s_registered = (kpivraresnetwork::registerMetaTypes(), 0);
-}  // namespace
+} // namespace

@@ -8,8 +8,7 @@
 // Records of the resource network SDK.
 namespace kpivraresnetwork {
 
-struct DownloadFailInfo
-{
+struct DownloadFailInfo {
     int errorCode = 0;
     int httpStatusCode = 0;
     QString description;
@@ -21,8 +20,7 @@ struct DownloadFailInfo
 };
 
 // One file of a batch download.
-struct DownloadItem
-{
+struct DownloadItem {
     QString url;
     QString savePath;
     QString md5;
@@ -32,8 +30,7 @@ struct DownloadItem
     QVariantMap extra;
 };
 
-struct DownloadArgs
-{
+struct DownloadArgs {
     QStringList urls;
     QString savePath;
     QString md5;
@@ -41,14 +38,12 @@ struct DownloadArgs
     int retry = 0;
 };
 
-struct DownloadSuccessInfo
-{
+struct DownloadSuccessInfo {
     QString savePath;
-    QVariantMap values;  // "fileByteArray" when no save path was given
+    QVariantMap values; // "fileByteArray" when no save path was given
 };
 
-struct UploadArgs
-{
+struct UploadArgs {
     QStringList urls;
     int requestKind = 1;
     QVariantMap headers;
@@ -57,17 +52,16 @@ struct UploadArgs
     QString localFilePath;
 };
 
-}  // namespace kpivraresnetwork
+} // namespace kpivraresnetwork
 
 namespace kpivraresupload {
 
-struct UploadSuccessInfo
-{
+struct UploadSuccessInfo {
     QString response;
     QVariantMap values;
 };
 
-}  // namespace kpivraresupload
+} // namespace kpivraresupload
 
 // Signals and slots name the record without its namespace.
 using kpivraresnetwork::DownloadFailInfo;
@@ -78,4 +72,4 @@ Q_DECLARE_METATYPE(kpivraresnetwork::DownloadItem)
 namespace kpivraresnetwork {
 // Registers the records under the names signals and slots use ("DownloadFailInfo").
 void registerMetaTypes();
-}  // namespace kpivraresnetwork
+} // namespace kpivraresnetwork

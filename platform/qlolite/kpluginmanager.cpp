@@ -72,4 +72,4 @@ QString getPluginPath(const QString& moduleName, const QString& sub)
     return plax::pluginconfig::getPluginPath(moduleName, sub);
 }
 
-}  // namespace kpluginconfig
+} // namespace kpluginconfig

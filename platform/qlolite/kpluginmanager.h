@@ -3,15 +3,13 @@
 #include <QString>
 
 // A plug-in's attributes as the manager holds them.
-struct KPluginAttr
-{
+struct KPluginAttr {
     QString name;
     QString featureList;
 };
 
 // One configured plug-in.
-class KPlugin
-{
+class KPlugin {
 public:
     explicit KPlugin(const QString& name);
 
@@ -27,8 +25,7 @@ private:
 };
 
 // The suite's plug-in manager; getInstance() is null when the suite runs without one.
-class KPluginManager
-{
+class KPluginManager {
 public:
     static KPluginManager* getInstance();
 
@@ -40,4 +37,4 @@ public:
 namespace kpluginconfig {
 // The folder that holds a plug-in's library.
 QString getPluginPath(const QString& moduleName, const QString& sub);
-}  // namespace kpluginconfig
+} // namespace kpluginconfig

@@ -64,9 +64,7 @@ QString KxCommonJsApi::getSkinConfigPath()
     return QString();
 }
 
-void KxCommonJsApi::onVipInfoChange(const QVariantMap&)
-{
-}
+void KxCommonJsApi::onVipInfoChange(const QVariantMap&) { }
 
 QNetworkAccessManager* KxCommonJsApi::networkAccessManager() const
 {
@@ -136,7 +134,7 @@ QByteArray KxCommonJsApi::organizePostData(const QVariantMap& data)
     QUrlQuery query;
     for (auto it = data.cbegin(); it != data.cend(); ++it)
         query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
-                           QString::fromLatin1(QUrl::toPercentEncoding(JsonHelper::convertVariantToString(it.value()))));
+            QString::fromLatin1(QUrl::toPercentEncoding(JsonHelper::convertVariantToString(it.value()))));
     return query.toString(QUrl::FullyEncoded).toUtf8();
 }
 
@@ -239,4 +237,4 @@ void KxCommonJsApi::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
     setNotSupported(ctx);
 }
 
-}  // namespace qlolite
+} // namespace qlolite

@@ -20,8 +20,7 @@ class KxLocalStorage;
 
 // Base of the store's API objects: a network access manager for page requests, answer helpers and
 // the general page methods.
-class KxCommonJsApi : public KxWebViewAsynJSObject
-{
+class KxCommonJsApi : public KxWebViewAsynJSObject {
     Q_OBJECT
 public:
     explicit KxCommonJsApi(KxWebViewContainer* container);
@@ -81,4 +80,4 @@ private:
     int m_restrictLevel = 0;
 };
 
-}  // namespace qlolite
+} // namespace qlolite

@@ -8,13 +8,13 @@ namespace {
 
 void write(const char* level, const QString& tag, const QString& text)
 {
-    control::appendLog({QString::fromLatin1(level), tag, text});
+    control::appendLog({ QString::fromLatin1(level), tag, text });
     static const bool echo = !qEnvironmentVariableIsEmpty("PIVRA_LOG_STDERR");
     if (echo)
         std::fprintf(stderr, "[%s] %s: %s\n", level, qPrintable(tag), qPrintable(text));
 }
 
-}  // namespace
+} // namespace
 
 void KxLoggerLite::writeInfo(const QString& tag, const QString& text)
 {

@@ -3,8 +3,7 @@
 #include <QString>
 
 // The suite's logger: one line per call, tagged with a class or module name.
-class KxLoggerLite
-{
+class KxLoggerLite {
 public:
     static void writeInfo(const QString& tag, const QString& text);
     static void writeWarning(const QString& tag, const QString& text);

@@ -13,8 +13,7 @@ class KxWebViewContainer;
 class QWidget;
 
 // What a container asks of the browser it creates.
-struct KxBrowserSettings
-{
+struct KxBrowserSettings {
     QUrl url;
     int linkClickPolicy = 0;
     int customHeaderPolicy = 0;
@@ -24,8 +23,7 @@ struct KxBrowserSettings
 };
 
 // What shows the page behind a container: a headless recorder in unit tests, a browser engine elsewhere.
-class KxWebViewBackend
-{
+class KxWebViewBackend {
 public:
     virtual ~KxWebViewBackend() = default;
 

@@ -12,9 +12,7 @@ KxWebViewJSApiHandler::KxWebViewJSApiHandler(QObject* parent, KxWebViewAsynJSObj
 
 KxWebViewJSApiHandler::~KxWebViewJSApiHandler() = default;
 
-void KxWebViewJSApiHandler::initHandlers()
-{
-}
+void KxWebViewJSApiHandler::initHandlers() { }
 
 bool KxWebViewJSApiHandler::isHandlersValid()
 {
@@ -52,8 +50,8 @@ QPair<QString, KxWebViewJSApiHandler*> KxWebViewJSApiHandler::findHandler(const 
         }
     }
     if (!found)
-        return {name, nullptr};
-    return {name.mid(best.size() + 1), found};
+        return { name, nullptr };
+    return { name.mid(best.size() + 1), found };
 }
 
 QStringList KxWebViewJSApiHandler::handlerPrefixes() const

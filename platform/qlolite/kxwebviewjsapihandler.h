@@ -13,8 +13,7 @@ class KxWebViewJSContext;
 
 // Base of every JavaScript handler: serves the page methods of one dotted prefix as public slots
 // taking KxWebViewJSContext&, and may register handlers of its own under further prefixes.
-class KxWebViewJSApiHandler : public QObject
-{
+class KxWebViewJSApiHandler : public QObject {
     Q_OBJECT
 public:
     KxWebViewJSApiHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

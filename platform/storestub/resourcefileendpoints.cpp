@@ -23,7 +23,7 @@ int queryInt(const httplib::Request& req, const char* key, int fallback)
     return ok ? value : fallback;
 }
 
-}  // namespace
+} // namespace
 
 QByteArray resourceFileContent(const QString& name, int size)
 {
@@ -44,7 +44,7 @@ QString resourceFilePath(const QString& name, int size)
     return QStringLiteral("/resfiles/%1?size=%2").arg(name).arg(size);
 }
 
-}  // namespace storestub
+} // namespace storestub
 
 STORESTUB_ENDPOINTS(resourcefiles)
 {

@@ -12,4 +12,4 @@ QByteArray resourceFileContent(const QString& name, int size);
 // "/resfiles/<name>?size=<size>".
 QString resourceFilePath(const QString& name, int size);
 
-}  // namespace storestub
+} // namespace storestub

@@ -18,8 +18,7 @@ namespace {
 
 const char* const kSequenceHeader = "X-Storestub-Sequence";
 
-struct Registry
-{
+struct Registry {
     std::vector<std::pair<std::string, EndpointInstaller>> installers;
 };
 
@@ -29,7 +28,7 @@ Registry& registry()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 QString toQString(const std::string& text)
 {
@@ -41,13 +40,12 @@ EndpointRegistrar::EndpointRegistrar(const char* name, EndpointInstaller install
     registry().installers.emplace_back(name, std::move(installer));
 }
 
-struct StoreStubServer::Private
-{
+struct StoreStubServer::Private {
     httplib::Server http;
     std::thread thread;
     int port = 0;
     mutable QMutex mutex;
-    QMap<QString, ScriptedResponse> scripted;  // "METHOD path"
+    QMap<QString, ScriptedResponse> scripted; // "METHOD path"
     QList<RecordedRequest> requests;
     QList<quint64> sequence; // of requests, to find an entry again once its body is read
     quint64 nextSequence = 1;
@@ -81,7 +79,7 @@ StoreStubServer::StoreStubServer()
         for (auto h = it->headers.cbegin(); h != it->headers.cend(); ++h)
             res.set_header(h.key().toStdString().c_str(), h.value().toStdString());
         res.set_content(std::string(it->body.constData(), static_cast<size_t>(it->body.size())),
-                        it->contentType.toStdString().c_str());
+            it->contentType.toStdString().c_str());
         return httplib::Server::HandlerResponse::Handled;
     });
     // httplib reads a body only after the pre-routing handler: the recorded request gets it here.
@@ -194,4 +192,4 @@ StoreStubCloud& StoreStubServer::cloud()
     return *d->cloud;
 }
 
-}  // namespace storestub
+} // namespace storestub

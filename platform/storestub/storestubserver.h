@@ -12,25 +12,23 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}  // namespace httplib
+} // namespace httplib
 
 namespace storestub {
 
 class StoreStubCloud;
 
 // A request as the server received it.
-struct RecordedRequest
-{
+struct RecordedRequest {
     QString method;
     QString path;
-    QString query;  // the raw query text, without "?"
+    QString query; // the raw query text, without "?"
     QMap<QString, QString> headers;
     QByteArray body;
 };
 
 // A fixed answer for one method and path.
-struct ScriptedResponse
-{
+struct ScriptedResponse {
     int status = 200;
     QByteArray body;
     QString contentType = QStringLiteral("application/json");
@@ -40,8 +38,7 @@ struct ScriptedResponse
 // The stand-in store server: HTTP on 127.0.0.1, on a free port unless one is given. Endpoint sets
 // register themselves (STORESTUB_ENDPOINTS) and are installed in every server; a test can also
 // script a fixed answer for a path at any time.
-class StoreStubServer
-{
+class StoreStubServer {
 public:
     StoreStubServer();
     ~StoreStubServer();
@@ -51,7 +48,7 @@ public:
     bool start(int port = 0);
     void stop();
     int port() const;
-    QString baseUrl() const;  // "http://127.0.0.1:<port>"
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
     QString url(const QString& pathAndQuery) const;
 
     void setResponse(const QString& method, const QString& path, const ScriptedResponse& response);
@@ -75,22 +72,21 @@ private:
 using EndpointInstaller = std::function<void(StoreStubServer&, httplib::Server&)>;
 
 // Adds an endpoint set to every server started afterwards.
-struct EndpointRegistrar
-{
+struct EndpointRegistrar {
     EndpointRegistrar(const char* name, EndpointInstaller installer);
 };
 
 QString toQString(const std::string& text);
 
-}  // namespace storestub
+} // namespace storestub
 
 #define STORESTUB_ENDPOINTS_CAT2(a, b) a##b
 #define STORESTUB_ENDPOINTS_CAT(a, b) STORESTUB_ENDPOINTS_CAT2(a, b)
 // STORESTUB_ENDPOINTS(name) { ... uses `stub` and `http` ... }
-#define STORESTUB_ENDPOINTS(name)                                                                             \
-    static void STORESTUB_ENDPOINTS_CAT(installEndpoints_, name)(storestub::StoreStubServer & stub,          \
-                                                                 httplib::Server & http);                    \
-    static const storestub::EndpointRegistrar STORESTUB_ENDPOINTS_CAT(registrar_, name)(                      \
-        #name, &STORESTUB_ENDPOINTS_CAT(installEndpoints_, name));                                             \
-    static void STORESTUB_ENDPOINTS_CAT(installEndpoints_, name)(storestub::StoreStubServer & stub,          \
-                                                                 httplib::Server & http)
+#define STORESTUB_ENDPOINTS(name)                                                                                      \
+    static void STORESTUB_ENDPOINTS_CAT(installEndpoints_, name)(                                                      \
+        storestub::StoreStubServer & stub, httplib::Server & http);                                                    \
+    static const storestub::EndpointRegistrar STORESTUB_ENDPOINTS_CAT(registrar_, name)(                               \
+        #name, &STORESTUB_ENDPOINTS_CAT(installEndpoints_, name));                                                     \
+    static void STORESTUB_ENDPOINTS_CAT(installEndpoints_, name)(                                                      \
+        storestub::StoreStubServer & stub, httplib::Server & http)

@@ -25,8 +25,7 @@ constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 
-struct VS_FIXEDFILEINFO
-{
+struct VS_FIXEDFILEINFO {
     DWORD dwSignature;
     DWORD dwStrucVersion;
     DWORD dwFileVersionMS;
@@ -42,8 +41,14 @@ struct VS_FIXEDFILEINFO
     DWORD dwFileDateLS;
 };
 
-inline WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-inline WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFF); }
+inline WORD HIWORD(DWORD v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+inline WORD LOWORD(DWORD v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

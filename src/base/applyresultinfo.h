@@ -5,11 +5,10 @@
 #include <QVariantMap>
 
 // Outcome of applying a resource to the document.
-struct ApplyResultInfo
-{
+struct ApplyResultInfo {
     QString resType;
     QString id;
-    QVariantMap extra;  // may carry "jsContextJsonIn", the page call that asked for the apply
+    QVariantMap extra; // may carry "jsContextJsonIn", the page call that asked for the apply
     int errorCode = 0;
 };
 

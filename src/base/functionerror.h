@@ -13,6 +13,6 @@ enum FunctionError {
 };
 Q_ENUM_NS(FunctionError)
 
-}  // namespace pivra
+} // namespace pivra
 
 Q_DECLARE_METATYPE(pivra::FunctionError)

@@ -3,8 +3,7 @@
 #include <QString>
 
 // Text protection of the store's base library; decryptText undoes encryptText.
-class IKPivraBase
-{
+class IKPivraBase {
 public:
     virtual ~IKPivraBase() = default;
     virtual QString encodeText(const QString& text) = 0;

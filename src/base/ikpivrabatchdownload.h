@@ -9,14 +9,14 @@
 class QObject;
 
 // Batch downloads of the store's base library; outcomes arrive only through the connected signals.
-class IKPivraBatchDownload
-{
+class IKPivraBatchDownload {
 public:
     virtual ~IKPivraBatchDownload() = default;
 
     virtual void startBatchDownload(const QString& taskId, const QString& batchName,
-                                    const QList<kpivraresnetwork::DownloadItem>& items, bool flag,
-                                    const QString& extendText, const QVariantMap& extra) = 0;
+        const QList<kpivraresnetwork::DownloadItem>& items, bool flag, const QString& extendText,
+        const QVariantMap& extra)
+        = 0;
     virtual bool isBatchTask(const QString& id) = 0;
     virtual void cancelBatchTask(const QString& id) = 0;
 

@@ -10,8 +10,7 @@
 #include <functional>
 
 // Network service of the store's base library. Every callback comes on the GUI thread, after the call returns.
-class IKPivraNetWork
-{
+class IKPivraNetWork {
 public:
     using ReplyCallback = std::function<void(const QByteArray& body)>;
     using FailCallback = std::function<void(const kpivraresnetwork::DownloadFailInfo& info)>;
@@ -26,16 +25,18 @@ public:
     // Method codes: 1 query, 2 add store record, 3 cloud upload information, 4 remove store record.
     // Exactly one of onReply and onFail follows.
     virtual void request(const QUrl& url, const QVariantMap& args, int method, ReplyCallback onReply,
-                         FailCallback onFail, int timeoutMs, int retry, int priority) = 0;
+        FailCallback onFail, int timeoutMs, int retry, int priority)
+        = 0;
     virtual void uploadObject(const QByteArray& bytes, const QString& bucket, const QString& objectFolder,
-                              UploadedCallback onUploaded, FailCallback onFail, int timeoutMs,
-                              const QString& fileSuffix, const QString& contentType) = 0;
-    virtual void loadPlugin(const QString& name, PluginFinishedCallback onFinished,
-                            PluginProgressCallback onProgress) = 0;
+        UploadedCallback onUploaded, FailCallback onFail, int timeoutMs, const QString& fileSuffix,
+        const QString& contentType)
+        = 0;
+    virtual void loadPlugin(const QString& name, PluginFinishedCallback onFinished, PluginProgressCallback onProgress)
+        = 0;
 
     virtual QString openEventStream(const QUrl& url, const QVariantMap& args, int method, StreamCallback onOpen,
-                                    StreamCallback onClosed, StreamCallback onFailed, int retry, int timeoutMs,
-                                    int flags, int priority) = 0;
+        StreamCallback onClosed, StreamCallback onFailed, int retry, int timeoutMs, int flags, int priority)
+        = 0;
     virtual void readEventStream(const QString& sessionId, EventsCallback onEvents) = 0;
     virtual void closeEventStream(const QString& sessionId) = 0;
 };

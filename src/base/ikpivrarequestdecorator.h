@@ -9,8 +9,7 @@ class QNetworkCookieJar;
 class QNetworkRequest;
 
 // Completes one page request with the store login; called in declaration order.
-class IKPivraRequestDecorator
-{
+class IKPivraRequestDecorator {
 public:
     virtual ~IKPivraRequestDecorator() = default;
     virtual void applyCookies(QNetworkCookieJar* jar, const QVariantMap& cookies, const QUrl& url) = 0;

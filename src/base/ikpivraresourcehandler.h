@@ -6,11 +6,10 @@
 #include <QString>
 
 // Per-type resource logic of the core-lite library, used in declaration order.
-class IKPivraResourceHandler
-{
+class IKPivraResourceHandler {
 public:
     virtual ~IKPivraResourceHandler() = default;
-    virtual QString checkResource(const ResourceInfo& info) = 0;  // empty: go on
+    virtual QString checkResource(const ResourceInfo& info) = 0; // empty: go on
     virtual void prepareResource(const ResourceInfo& info) = 0;
     virtual bool isResourceReady(const ResourceInfo& info) = 0;
     virtual KPivraBatchDownloadParam fillDownloadParam(const ResourceInfo& info) = 0;

@@ -9,18 +9,16 @@
 #include <functional>
 
 // One answer of the user-info service.
-class IKPivraUserInfoQueryResult
-{
+class IKPivraUserInfoQueryResult {
 public:
     virtual ~IKPivraUserInfoQueryResult() = default;
-    virtual int errorCode() const = 0;  // 0 is success
+    virtual int errorCode() const = 0; // 0 is success
     virtual QString queryResult() const = 0;
     virtual QVariantMap respInfo() const = 0;
 };
 
 // Registration of one module with the user-info service.
-struct KPivraUserInfoModule
-{
+struct KPivraUserInfoModule {
     QString moduleName;
     QString displayName;
     QString moduleVersion;
@@ -29,8 +27,7 @@ struct KPivraUserInfoModule
     QStringList infoUrls;
 };
 
-class IKPivraUserInfo
-{
+class IKPivraUserInfo {
 public:
     using QueryCallback = std::function<void(const IKPivraUserInfoQueryResult* result)>;
 

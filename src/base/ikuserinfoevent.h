@@ -3,8 +3,7 @@
 #include <QVariantMap>
 
 // Listener of the user's whole information map.
-class IKUserInfoEvent
-{
+class IKUserInfoEvent {
 public:
     virtual ~IKUserInfoEvent() = default;
     virtual void allInfoUpdate(const QVariantMap& info) = 0;

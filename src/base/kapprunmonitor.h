@@ -13,7 +13,7 @@ bool isNeedReportCached();
 QString appRunStatusText(int code);
 // Reports one step of the session kept in session (keys "app_id", "sessionid", "lastoperation",
 // "timestamp") and moves the session forward. Thread: the caller's; session is not locked.
-void reportAppRunSession(QVariantMap& session, const QString& appId, const QString& operation, const QString& result,
-                         const QString& source);
+void reportAppRunSession(
+    QVariantMap& session, const QString& appId, const QString& operation, const QString& result, const QString& source);
 // Reports one step outside any session.
 void reportAppRunEvent(const QString& appId, const QString& operation, const QString& result, const QString& source);

@@ -10,7 +10,7 @@ std::function<qint64()>& nowFunction()
     return now;
 }
 
-}  // namespace
+} // namespace
 
 qint64 KClock::nowMs()
 {

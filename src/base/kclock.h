@@ -6,8 +6,7 @@
 
 // The library's clock for rules that depend on elapsed time. Tests may replace it; the library itself
 // never does.
-class KClock
-{
+class KClock {
 public:
     // Milliseconds since the epoch.
     static qint64 nowMs();

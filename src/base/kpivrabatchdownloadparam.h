@@ -8,8 +8,7 @@
 #include <QVariantMap>
 
 // The record handed to the batch-download service, fields in the service's order.
-struct KPivraBatchDownloadParam
-{
+struct KPivraBatchDownloadParam {
     QString taskId;
     QString batchName;
     QList<kpivraresnetwork::DownloadItem> items;

@@ -25,7 +25,7 @@ void runPluginStep(const QString& libraryName, const QString& pluginTag)
         KxLoggerLite::writeInfo(pluginTag, QStringLiteral("no plugin:[%1] configred").arg(libraryName));
 }
 
-}  // namespace
+} // namespace
 
 void reportLibraryLoadFailure(
     const QString& libraryName, const QString& errorCode, const QString& description, const QString& loadTag)
@@ -42,7 +42,7 @@ void reportLibraryLoadFailure(
 }
 
 void resolveLibraryEntry(const QString& libraryName, const QString& entryName, EntryFunction* cache,
-                         const QString& loadTag, const QString& pluginTag)
+    const QString& loadTag, const QString& pluginTag)
 {
     if (!cache || *cache)
         return;
@@ -62,5 +62,5 @@ void resolveLibraryEntry(const QString& libraryName, const QString& entryName, E
     runPluginStep(libraryName, pluginTag);
 }
 
-}  // namespace base
-}  // namespace pivra
+} // namespace base
+} // namespace pivra

@@ -14,8 +14,7 @@ class KAppContext;
 class QWidget;
 
 // A desktop shortcut to make for a store app.
-struct DesktopShortcutInfo
-{
+struct DesktopShortcutInfo {
     QString shortCutName;
     QString argument;
     QString saveIconName;
@@ -24,8 +23,7 @@ struct DesktopShortcutInfo
 };
 
 // A desktop shortcut as read back.
-struct DesktopShortcutTarget
-{
+struct DesktopShortcutTarget {
     QString message;
     QString target;
     QString targetArgument;
@@ -78,7 +76,7 @@ public:
     // Downloads the icon, then puts a shortcut starting the suite's launcher with the app arguments on
     // the desktop; callback(success, message) once, unless guard is destroyed before the icon arrives.
     static void createDesktopShortcut(QObject* guard, const QString& iconUrl, DesktopShortcutInfo info,
-                                      std::function<void(bool, const QString&)> callback);
+        std::function<void(bool, const QString&)> callback);
     static bool deleteDesktopShortcut(const QString& name, QString& error);
     static bool resolveDesktopShortcut(const QString& name, DesktopShortcutTarget& target);
     static bool canOpenApp(const QString& appId);

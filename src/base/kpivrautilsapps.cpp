@@ -23,7 +23,7 @@ const int kAppRunnerMissing = 1;
 QString iconCacheFolder()
 {
     const QString folder = plax::dirs::officeData(false) + QDir::separator() + QStringLiteral("pivracommon")
-                           + QDir::separator() + QStringLiteral("icon");
+        + QDir::separator() + QStringLiteral("icon");
     QDir().mkpath(folder);
     return folder;
 }
@@ -32,7 +32,7 @@ QString iconCacheFolder()
 bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 // A page-given folder lies below the icon cache: relative, without "..".
@@ -42,7 +42,8 @@ bool resolveIconFolder(const QString& pageFolder, QString& folder)
         folder = iconCacheFolder();
         return true;
     }
-    if (QDir::isAbsolutePath(pageFolder) || pageFolder.startsWith(QLatin1Char('\\')) || pageFolder.contains(QLatin1Char(':')))
+    if (QDir::isAbsolutePath(pageFolder) || pageFolder.startsWith(QLatin1Char('\\'))
+        || pageFolder.contains(QLatin1Char(':')))
         return false;
     const QStringList parts = QDir::fromNativeSeparators(pageFolder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -67,10 +68,10 @@ QString pluginLibraryFromLoadedModule(const QString& plugin)
     return folder + QDir::separator() + plax::getLibFileName(plugin);
 }
 
-}  // namespace
+} // namespace
 
 void KPivraUtils::createDesktopShortcut(QObject* guard, const QString& iconUrl, DesktopShortcutInfo info,
-                                        std::function<void(bool, const QString&)> callback)
+    std::function<void(bool, const QString&)> callback)
 {
     if (!callback)
         return;
@@ -99,8 +100,8 @@ void KPivraUtils::createDesktopShortcut(QObject* guard, const QString& iconUrl, 
         callback(false, QStringLiteral("errorPath=%1").arg(folder));
         return;
     }
-    const QString fileName = info.saveIconName.isEmpty() ? iconUrl.mid(iconUrl.lastIndexOf(QLatin1Char('/')) + 1)
-                                                         : info.saveIconName;
+    const QString fileName
+        = info.saveIconName.isEmpty() ? iconUrl.mid(iconUrl.lastIndexOf(QLatin1Char('/')) + 1) : info.saveIconName;
     if (!isPlainName(fileName)) {
         callback(false, QStringLiteral("saveIconName invalid"));
         return;
@@ -108,7 +109,7 @@ void KPivraUtils::createDesktopShortcut(QObject* guard, const QString& iconUrl, 
     const QString iconFile = QDir::toNativeSeparators(folder + QDir::separator() + fileName);
 
     kpivraresnetwork::DownloadArgs args;
-    args.urls = QStringList {iconUrl};
+    args.urls = QStringList { iconUrl };
     args.savePath = iconFile;
     const QPointer<QObject> guarded(guard);
     KPivraResNetworkSDK::getInstance()->startDownload(
@@ -119,14 +120,14 @@ void KPivraUtils::createDesktopShortcut(QObject* guard, const QString& iconUrl, 
             const QString launcher = plax::dirs::compactLaunchExePath();
             const QString workingDir = QFileInfo(launcher).absolutePath();
             const QString shortcutFile = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                                         + QDir::separator() + info.shortCutName + KDesktopShortcut::fileSuffix();
+                + QDir::separator() + info.shortCutName + KDesktopShortcut::fileSuffix();
             if (!QFileInfo::exists(iconFile)) {
                 callback(false, QStringLiteral("%1 not exists").arg(iconFile));
                 return;
             }
             QString error;
-            if (KDesktopShortcut::createDesktopShortCut(launcher, info.argument, workingDir, iconFile, info.description,
-                                                        shortcutFile, 0, error))
+            if (KDesktopShortcut::createDesktopShortCut(
+                    launcher, info.argument, workingDir, iconFile, info.description, shortcutFile, 0, error))
                 callback(true, QString());
             else
                 callback(false, error);
@@ -156,8 +157,8 @@ bool KPivraUtils::resolveDesktopShortcut(const QString& name, DesktopShortcutTar
         target.message = QStringLiteral("shortCutName invalid");
         return false;
     }
-    return KDesktopShortcut::resolveDesktopShortcut(name, target.target, target.targetArgument, target.iconPath,
-                                                    target.iconIndex, target.message);
+    return KDesktopShortcut::resolveDesktopShortcut(
+        name, target.target, target.targetArgument, target.iconPath, target.iconIndex, target.message);
 }
 
 bool KPivraUtils::canOpenApp(const QString& appId)
@@ -183,7 +184,8 @@ QString KPivraUtils::appStringValue(const QString& appId, const QByteArray& key)
 
 bool KPivraUtils::addonFileExists(const QString& name, QString& path)
 {
-    path = QStringLiteral("%1/addons/%2/").arg(QDir(plax::dirs::frameworks()).absolutePath(), name) + plax::getLibFileName(name);
+    path = QStringLiteral("%1/addons/%2/").arg(QDir(plax::dirs::frameworks()).absolutePath(), name)
+        + plax::getLibFileName(name);
     return QFileInfo::exists(path);
 }
 
@@ -205,7 +207,7 @@ bool KPivraUtils::isResourceShopAvailable()
 {
     KAppMgr* manager = KAppMgr::getInstance();
     return manager && isPluginAvailable(QStringLiteral("kpivraresource"))
-           && manager->getApp(QStringLiteral("pivraresourceshop"));
+        && manager->getApp(QStringLiteral("pivraresourceshop"));
 }
 
 bool KPivraUtils::pluginIniFlag(const QString& plugin, const QString& key, const QString& ini)
@@ -239,7 +241,7 @@ bool KPivraUtils::runApp(const QString& appId, QSharedPointer<KAppContext> conte
         return runner->runApp(appId, context, 0, 0, 0);
     if (context) {
         reportAppRunSession(context->params, appId, QStringLiteral("KPivraUtils::runApp"),
-                            appRunStatusText(manager ? kAppRunnerMissing : kAppManagerMissing), context->source);
+            appRunStatusText(manager ? kAppRunnerMissing : kAppManagerMissing), context->source);
     }
     return false;
 }

@@ -5,8 +5,7 @@
 #include <QVariantMap>
 
 // One online resource as the store names it; copied by value.
-struct ResourceInfo
-{
+struct ResourceInfo {
     QString resType;
     QString id;
     QVariantMap resInfo;

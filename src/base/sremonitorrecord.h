@@ -4,8 +4,7 @@
 #include <QString>
 
 // The record posted to the monitoring entry of the tool plug-in; its layout is shared with that module.
-struct SreMonitorRecord
-{
+struct SreMonitorRecord {
     QString event;
     QString name;
     QString message;

@@ -41,7 +41,7 @@ void registerMetaTypesOnce()
     Q_UNUSED(registered)
 }
 
-}  // namespace
+} // namespace
 
 KPivraCommonJsApi::KPivraCommonJsApi(KxWebViewContainer* container, QWidget* host)
     : qlolite::KxCommonJsApi(container)
@@ -126,7 +126,7 @@ void KPivraCommonJsApi::ensureNotifyJsActionAndData(const QString& action, const
     if (!pushUIEventHandler.isEmpty())
         notifyJsActionAndDataObject(action, data);
     else
-        pendingPushes.append({action, data});
+        pendingPushes.append({ action, data });
 }
 
 void KPivraCommonJsApi::notifyJsActionAndDataObject(const QString& action, const QString& data)
@@ -147,9 +147,7 @@ void KPivraCommonJsApi::notifyCallback(const QString& callback, const QVariantMa
     callbackToJS(callback, JsonHelper::variantMapSerialize(answer), true);
 }
 
-void KPivraCommonJsApi::notifyJsHidePreview()
-{
-}
+void KPivraCommonJsApi::notifyJsHidePreview() { }
 
 QString KPivraCommonJsApi::getModuleName()
 {
@@ -166,13 +164,9 @@ QString KPivraCommonJsApi::getFeedBackUrl()
     return QString();
 }
 
-void KPivraCommonJsApi::insertOnlineResource(const ResourceInfo&)
-{
-}
+void KPivraCommonJsApi::insertOnlineResource(const ResourceInfo&) { }
 
-void KPivraCommonJsApi::beforeOpenPivraResourceShop()
-{
-}
+void KPivraCommonJsApi::beforeOpenPivraResourceShop() { }
 
 IKPivraResourceHandler* KPivraCommonJsApi::getResourceHandler(const QString& resType)
 {
@@ -188,26 +182,18 @@ void KPivraCommonJsApi::registDone()
     }
 }
 
-void KPivraCommonJsApi::beforeApplyLocalRes(const ResourceInfo&)
-{
-}
+void KPivraCommonJsApi::beforeApplyLocalRes(const ResourceInfo&) { }
 
-void KPivraCommonJsApi::beforeDownloadAndApplyOnlineRes(const QVariantMap&)
-{
-}
+void KPivraCommonJsApi::beforeDownloadAndApplyOnlineRes(const QVariantMap&) { }
 
-void KPivraCommonJsApi::afterDownloadAndApplyOnlineRes(const ResourceInfo&)
-{
-}
+void KPivraCommonJsApi::afterDownloadAndApplyOnlineRes(const ResourceInfo&) { }
 
 bool KPivraCommonJsApi::getDownloadResData(const QVariantMap&, KPivraBatchDownloadParam&)
 {
     return false;
 }
 
-void KPivraCommonJsApi::publishMsg(pivra::FunctionError, const QString&)
-{
-}
+void KPivraCommonJsApi::publishMsg(pivra::FunctionError, const QString&) { }
 
 void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
 {
@@ -255,13 +241,9 @@ void KPivraCommonJsApi::getMatchParams(KxWebViewJSContext& ctx)
     ctx.result()[g_str_errormsg] = "not support.";
 }
 
-void KPivraCommonJsApi::dispatchMethod(KxWebViewJSContext&)
-{
-}
+void KPivraCommonJsApi::dispatchMethod(KxWebViewJSContext&) { }
 
-void KPivraCommonJsApi::showUserInfoTips(KxWebViewJSContext&)
-{
-}
+void KPivraCommonJsApi::showUserInfoTips(KxWebViewJSContext&) { }
 
 KPivraJsUtilHandler* KPivraCommonJsApi::pivraUtilHandler() const
 {

@@ -30,8 +30,7 @@ class QWidget;
 // The abstract JavaScript API object of the store pages. A consumer creates a concrete subclass on the
 // web-view container that shows a store page; the page calls its public slots by plain name and its
 // registered handlers by dotted name. GUI thread only. The object lives until its owner deletes it.
-class KPivraCommonJsApi : public qlolite::KxCommonJsApi
-{
+class KPivraCommonJsApi : public qlolite::KxCommonJsApi {
     Q_OBJECT
 public:
     KPivraCommonJsApi(KxWebViewContainer* container, QWidget* host);

@@ -39,17 +39,14 @@ TEST(AppRunStatusTest, UnknownCodesAreFailures)
     EXPECT_EQ(appRunStatusText(1010), "failed");
 }
 
-struct SwitchCase
-{
+struct SwitchCase {
     const char* name;
     bool stored;
     const char* uuid;
     bool reported;
 };
 
-class AppRunSwitchTest : public testing::TestWithParam<SwitchCase>
-{
-};
+class AppRunSwitchTest : public testing::TestWithParam<SwitchCase> { };
 
 TEST_P(AppRunSwitchTest, ReportsFollowTheSettingOrTheDeviceId)
 {
@@ -60,14 +57,12 @@ TEST_P(AppRunSwitchTest, ReportsFollowTheSettingOrTheDeviceId)
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, AppRunSwitchTest,
-                         testing::Values(SwitchCase {"DeviceEndsIn4", false, "abc-4", true},
-                                         SwitchCase {"DeviceEndsIn3", false, "abc-3", false},
-                                         SwitchCase {"EmptyDevice", false, "", false},
-                                         SwitchCase {"SettingOn", true, "abc-3", true}),
-                         [](const testing::TestParamInfo<SwitchCase>& p) { return p.param.name; });
+    testing::Values(SwitchCase { "DeviceEndsIn4", false, "abc-4", true },
+        SwitchCase { "DeviceEndsIn3", false, "abc-3", false }, SwitchCase { "EmptyDevice", false, "", false },
+        SwitchCase { "SettingOn", true, "abc-3", true }),
+    [](const testing::TestParamInfo<SwitchCase>& p) { return p.param.name; });
 
-class AppRunSessionTest : public testing::Test
-{
+class AppRunSessionTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,10 +75,12 @@ protected:
 
 TEST_F(AppRunSessionTest, StepsCarryTheSessionForward)
 {
-    QVariantMap session {{QStringLiteral("app_id"), QStringLiteral("fromSession")}};
-    reportAppRunSession(session, QString(), QStringLiteral("open"), QStringLiteral("failed, x"), QStringLiteral("page"));
+    QVariantMap session { { QStringLiteral("app_id"), QStringLiteral("fromSession") } };
+    reportAppRunSession(
+        session, QString(), QStringLiteral("open"), QStringLiteral("failed, x"), QStringLiteral("page"));
     now += 250;
-    reportAppRunSession(session, QStringLiteral("explicit"), QStringLiteral("run"), QStringLiteral("Failed"), QStringLiteral("page"));
+    reportAppRunSession(
+        session, QStringLiteral("explicit"), QStringLiteral("run"), QStringLiteral("Failed"), QStringLiteral("page"));
 
     const auto events = reports();
     ASSERT_EQ(events.size(), 2);
@@ -109,7 +106,7 @@ TEST_F(AppRunSessionTest, StepsCarryTheSessionForward)
 
 TEST_F(AppRunSessionTest, EmptyOperationOrResultChangesNothing)
 {
-    QVariantMap session {{QStringLiteral("app_id"), QStringLiteral("a")}};
+    QVariantMap session { { QStringLiteral("app_id"), QStringLiteral("a") } };
     const QVariantMap before = session;
     reportAppRunSession(session, QString(), QString(), QStringLiteral("success"), QString());
     reportAppRunSession(session, QString(), QStringLiteral("op"), QString(), QString());
@@ -131,4 +128,4 @@ TEST_F(AppRunSessionTest, OneShotEventHasItsOwnSessionAndNoDuration)
     EXPECT_EQ(events[0].params.value("lastoperation"), "");
 }
 
-}  // namespace
+} // namespace

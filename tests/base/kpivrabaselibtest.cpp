@@ -1,8 +1,8 @@
+#include "base/kpivrabaselib.h"
 #include "base/ikpivrabase.h"
 #include "base/ikpivracorelite.h"
 #include "base/ikpivranetwork.h"
 #include "base/kmoduleutils.h"
-#include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
 #include "base/ksremonitor.h"
 #include "control/pluginscontrol.h"
@@ -26,8 +26,7 @@ QString pluginLibraryPath(const QString& name)
     return QDir(plax::pluginconfig::getPluginPath(name, QString())).absoluteFilePath(plax::getLibFileName(name));
 }
 
-class LoaderTest : public testing::Test
-{
+class LoaderTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +49,9 @@ TEST_F(LoaderTest, MissingLibraryIsReportedOnEveryUseUntilItLoads)
     EXPECT_EQ(events[0].params.value("type"), "kpivrabase");
     EXPECT_EQ(events[0].probability, 1);
     EXPECT_TRUE(events[0].hasFlag && events[0].flag);
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KPivraBase"), QStringLiteral("load dll failed , path not exist ")).size(), 2);
+    EXPECT_EQ(
+        control::findLogLines(QStringLiteral("KPivraBase"), QStringLiteral("load dll failed , path not exist ")).size(),
+        2);
 
     ASSERT_TRUE(installModule(QStringLiteral("kpivrabase")));
     control::clearRecords();
@@ -60,7 +61,10 @@ TEST_F(LoaderTest, MissingLibraryIsReportedOnEveryUseUntilItLoads)
     EXPECT_EQ(getPivraBase(), base);
     EXPECT_TRUE(control::eventsNamed(QStringLiteral("pivracore_load")).isEmpty());
     // A successful load ran the plug-in step once; the later use did not.
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KPivraResBaseLib"), QStringLiteral("no plugin:[kpivrabase] configred")).size(), 1);
+    EXPECT_EQ(
+        control::findLogLines(QStringLiteral("KPivraResBaseLib"), QStringLiteral("no plugin:[kpivrabase] configred"))
+            .size(),
+        1);
 }
 
 TEST_F(LoaderTest, UnloadableFileReportsTheLoaderErrorFollowedByThePath)
@@ -115,7 +119,10 @@ TEST_F(LoaderTest, CoreLiteLogsItsMissingPluginUnderItsOwnTag)
 {
     ASSERT_TRUE(installModule(QStringLiteral("kpivracorelite")));
     EXPECT_NE(getPivraCoreLite(), nullptr);
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KPivraCoreLite"), QStringLiteral("no plugin:[kpivracorelite] configred")).size(), 1);
+    EXPECT_EQ(
+        control::findLogLines(QStringLiteral("KPivraCoreLite"), QStringLiteral("no plugin:[kpivracorelite] configred"))
+            .size(),
+        1);
 }
 
 TEST_F(LoaderTest, MonitorEntryLoadsOnEveryCallWithoutReport)
@@ -145,16 +152,13 @@ TEST(ModuleVersionTest, ReadsTheStampOfTheModuleHoldingTheAddress)
     EXPECT_EQ(moduleFileVersion(nullptr), "0.0.0.0");
 }
 
-struct PathCase
-{
+struct PathCase {
     const char* name;
     int length;
     bool fromModule;
 };
 
-class ModulePathTest : public testing::TestWithParam<PathCase>
-{
-};
+class ModulePathTest : public testing::TestWithParam<PathCase> { };
 
 TEST_P(ModulePathTest, LongModulePathsAreReadTwiceThenFallBack)
 {
@@ -168,19 +172,22 @@ TEST_P(ModulePathTest, LongModulePathsAreReadTwiceThenFallBack)
         EXPECT_TRUE(control::findLogLines(QStringLiteral("kpivramodulepath")).isEmpty());
     } else {
         EXPECT_EQ(result, pluginLibraryPath(QStringLiteral("fakemodule")));
-        EXPECT_EQ(control::findLogLines(QStringLiteral("kpivramodulepath"), QStringLiteral("GetModulePath failed moduleName: fakemodule")).size(), 1);
+        EXPECT_EQ(control::findLogLines(
+                      QStringLiteral("kpivramodulepath"), QStringLiteral("GetModulePath failed moduleName: fakemodule"))
+                      .size(),
+            1);
     }
     control::clearFakeModules();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ModulePathTest,
-                         testing::Values(PathCase {"Length259", 259, true}, PathCase {"Length260", 260, true},
-                                         PathCase {"Length1039", 1039, true}, PathCase {"Length1040", 1040, false}),
-                         [](const testing::TestParamInfo<PathCase>& p) { return p.param.name; });
+    testing::Values(PathCase { "Length259", 259, true }, PathCase { "Length260", 260, true },
+        PathCase { "Length1039", 1039, true }, PathCase { "Length1040", 1040, false }),
+    [](const testing::TestParamInfo<PathCase>& p) { return p.param.name; });
 
 TEST(ModulePathFallbackTest, UnloadedModuleIsLookedUpInItsPluginFolder)
 {
     EXPECT_EQ(GetModulePath(QStringLiteral("kpivrabase")), pluginLibraryPath(QStringLiteral("kpivrabase")));
 }
 
-}  // namespace
+} // namespace

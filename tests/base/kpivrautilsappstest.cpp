@@ -18,8 +18,7 @@
 
 namespace {
 
-struct Outcome
-{
+struct Outcome {
     int calls = 0;
     bool ok = false;
     QString message;
@@ -35,8 +34,7 @@ QString iconCache()
     return plax::dirs::officeData(false) + QStringLiteral("/pivracommon/icon");
 }
 
-class ShortcutTest : public testing::Test
-{
+class ShortcutTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,11 +49,12 @@ protected:
     {
         Outcome outcome;
         QObject fallback;
-        KPivraUtils::createDesktopShortcut(guard ? guard : &fallback, url, info, [&outcome](bool ok, const QString& message) {
-            ++outcome.calls;
-            outcome.ok = ok;
-            outcome.message = message;
-        });
+        KPivraUtils::createDesktopShortcut(
+            guard ? guard : &fallback, url, info, [&outcome](bool ok, const QString& message) {
+                ++outcome.calls;
+                outcome.ok = ok;
+                outcome.message = message;
+            });
         pivratest::waitFor([&] { return outcome.calls > 0; }, 5000);
         return outcome;
     }
@@ -72,8 +71,7 @@ protected:
     storestub::StoreStubServer server;
 };
 
-struct RefusalCase
-{
+struct RefusalCase {
     const char* name;
     const char* url;
     DesktopShortcutInfo info;
@@ -90,40 +88,38 @@ DesktopShortcutInfo make(const char* name, const char* argument, const char* ico
     return i;
 }
 
-class ShortcutRefusalTest : public ShortcutTest, public testing::WithParamInterface<RefusalCase>
-{
-};
+class ShortcutRefusalTest : public ShortcutTest, public testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(ShortcutRefusalTest, IsAnsweredAtOnceWithItsText)
 {
     const RefusalCase& c = GetParam();
     Outcome outcome;
     QObject guard;
-    KPivraUtils::createDesktopShortcut(&guard, QString::fromUtf8(c.url).replace(QStringLiteral("BASE"), server.baseUrl()), c.info,
-                                       [&outcome](bool ok, const QString& message) {
-                                           ++outcome.calls;
-                                           outcome.ok = ok;
-                                           outcome.message = message;
-                                       });
+    KPivraUtils::createDesktopShortcut(&guard,
+        QString::fromUtf8(c.url).replace(QStringLiteral("BASE"), server.baseUrl()), c.info,
+        [&outcome](bool ok, const QString& message) {
+            ++outcome.calls;
+            outcome.ok = ok;
+            outcome.message = message;
+        });
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, ShortcutRefusalTest,
-    testing::Values(RefusalCase {"NoUrl", "", make("", ""), "iconUrl empty"},
-                    RefusalCase {"ArgumentBeforeName", "BASE/icons/app.png", make("", ""), "argument empty"},
-                    RefusalCase {"NoName", "BASE/icons/app.png", make("", "/a"), "shortCutName empty"},
-                    RefusalCase {"NameClimbsOut", "BASE/icons/app.png", make("../evil", "/a"), "shortCutName invalid"},
-                    RefusalCase {"NameWithSeparator", "BASE/icons/app.png", make("a/b", "/a"), "shortCutName invalid"},
-                    RefusalCase {"AbsoluteIconFolder", "BASE/icons/app.png", make("n", "/a", "", "/etc"), "errorPath=/etc"},
-                    RefusalCase {"IconFolderClimbsOut", "BASE/icons/app.png", make("n", "/a", "", "x/../../y"),
-                                 "errorPath=x/../../y"},
-                    RefusalCase {"IconNameWithSeparator", "BASE/icons/app.png", make("n", "/a", "..\\x.png"),
-                                 "saveIconName invalid"},
-                    RefusalCase {"UrlEndsInSlash", "BASE/icons/", make("n", "/a"), "saveIconName invalid"}),
+INSTANTIATE_TEST_SUITE_P(Checks, ShortcutRefusalTest,
+    testing::Values(RefusalCase { "NoUrl", "", make("", ""), "iconUrl empty" },
+        RefusalCase { "ArgumentBeforeName", "BASE/icons/app.png", make("", ""), "argument empty" },
+        RefusalCase { "NoName", "BASE/icons/app.png", make("", "/a"), "shortCutName empty" },
+        RefusalCase { "NameClimbsOut", "BASE/icons/app.png", make("../evil", "/a"), "shortCutName invalid" },
+        RefusalCase { "NameWithSeparator", "BASE/icons/app.png", make("a/b", "/a"), "shortCutName invalid" },
+        RefusalCase { "AbsoluteIconFolder", "BASE/icons/app.png", make("n", "/a", "", "/etc"), "errorPath=/etc" },
+        RefusalCase {
+            "IconFolderClimbsOut", "BASE/icons/app.png", make("n", "/a", "", "x/../../y"), "errorPath=x/../../y" },
+        RefusalCase {
+            "IconNameWithSeparator", "BASE/icons/app.png", make("n", "/a", "..\\x.png"), "saveIconName invalid" },
+        RefusalCase { "UrlEndsInSlash", "BASE/icons/", make("n", "/a"), "saveIconName invalid" }),
     [](const testing::TestParamInfo<RefusalCase>& p) { return p.param.name; });
 
 TEST_F(ShortcutTest, DownloadsTheIconAndWritesAShortcutThatReadsBack)
@@ -175,8 +171,8 @@ TEST_F(ShortcutTest, GuardDestroyedDuringTheDownloadMeansNoShortcutAndNoCallback
 {
     int calls = 0;
     auto* guard = new QObject;
-    KPivraUtils::createDesktopShortcut(guard, server.url(QStringLiteral("/icons/app.png")), info(QStringLiteral("Gone")),
-                                       [&calls](bool, const QString&) { ++calls; });
+    KPivraUtils::createDesktopShortcut(guard, server.url(QStringLiteral("/icons/app.png")),
+        info(QStringLiteral("Gone")), [&calls](bool, const QString&) { ++calls; });
     delete guard;
     ASSERT_TRUE(pivratest::waitFor([&] { return server.requests().size() == 1; }));
     pivratest::waitFor([] { return false; }, 200);
@@ -184,16 +180,13 @@ TEST_F(ShortcutTest, GuardDestroyedDuringTheDownloadMeansNoShortcutAndNoCallback
     EXPECT_FALSE(QFileInfo::exists(desktop() + QStringLiteral("/Gone.desktop")));
 }
 
-struct FlagCase
-{
+struct FlagCase {
     const char* name;
     const char* iniText;
     bool expected;
 };
 
-class PluginIniFlagTest : public testing::TestWithParam<FlagCase>
-{
-};
+class PluginIniFlagTest : public testing::TestWithParam<FlagCase> { };
 
 TEST_P(PluginIniFlagTest, OnlyTheTextOneIsTrue)
 {
@@ -208,14 +201,14 @@ TEST_P(PluginIniFlagTest, OnlyTheTextOneIsTrue)
         ini.write(GetParam().iniText);
     }
     EXPECT_EQ(KPivraUtils::pluginIniFlag(QStringLiteral("kdemo"), QStringLiteral("flag"), QStringLiteral("cfg.ini")),
-              GetParam().expected);
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PluginIniFlagTest,
-                         testing::Values(FlagCase {"One", "flag=1\n", true}, FlagCase {"True", "flag=true\n", false},
-                                         FlagCase {"Zero", "flag=0\n", false}, FlagCase {"MissingKey", "other=1\n", false},
-                                         FlagCase {"MissingFile", nullptr, false}),
-                         [](const testing::TestParamInfo<FlagCase>& p) { return p.param.name; });
+    testing::Values(FlagCase { "One", "flag=1\n", true }, FlagCase { "True", "flag=true\n", false },
+        FlagCase { "Zero", "flag=0\n", false }, FlagCase { "MissingKey", "other=1\n", false },
+        FlagCase { "MissingFile", nullptr, false }),
+    [](const testing::TestParamInfo<FlagCase>& p) { return p.param.name; });
 
 TEST(PluginIniFlagManagerTest, LoadedPluginOfTheManagerIsReadFromItsFolder)
 {
@@ -230,14 +223,14 @@ TEST(PluginIniFlagManagerTest, LoadedPluginOfTheManagerIsReadFromItsFolder)
     config.stateAfterLoad = 3;
     config.localPath = folder;
     control::addPlugin(QStringLiteral("kmanaged"), config);
-    EXPECT_TRUE(KPivraUtils::pluginIniFlag(QStringLiteral("kmanaged"), QStringLiteral("flag"), QStringLiteral("cfg.ini")));
+    EXPECT_TRUE(
+        KPivraUtils::pluginIniFlag(QStringLiteral("kmanaged"), QStringLiteral("flag"), QStringLiteral("cfg.ini")));
     ASSERT_EQ(control::pluginLoads().size(), 1);
     EXPECT_EQ(control::pluginLoads()[0].first, 1);
     EXPECT_EQ(control::pluginLoads()[0].second, 0);
 }
 
-class RunAppTest : public testing::Test
-{
+class RunAppTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -255,7 +248,7 @@ TEST_F(RunAppTest, RunnerLaunchesTheApp)
     EXPECT_TRUE(KPivraUtils::runApp(QStringLiteral("app"), context));
     ASSERT_EQ(control::appRuns().size(), 1);
     EXPECT_EQ(control::appRuns()[0].appId, "app");
-    EXPECT_EQ(control::appRuns()[0].args, (QList<int> {0, 0, 0}));
+    EXPECT_EQ(control::appRuns()[0].args, (QList<int> { 0, 0, 0 }));
 }
 
 TEST_F(RunAppTest, MissingManagerOrRunnerIsReportedWithItsOwnStatus)
@@ -295,4 +288,4 @@ TEST(AppQueryTest, AnswersComeFromTheAppManager)
     EXPECT_FALSE(KPivraUtils::isResourceShopAvailable());
 }
 
-}  // namespace
+} // namespace

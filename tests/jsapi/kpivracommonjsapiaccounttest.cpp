@@ -8,9 +8,9 @@
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "coreapp/kuserinfonotifier.h"
-#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ QJsonObject parse(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-class AccountTest : public testing::Test
-{
+class AccountTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,9 +64,9 @@ TEST_F(AccountTest, AccountStateIsQueriedAndAnsweredToTheNamedCallback)
     ASSERT_TRUE(pivratest::installStoreModules());
     AccountApi* api = makeApi();
     QSignalSpy spy(api, &KPivraCommonJsApi::sig_queryUserAccountInfoState);
-    EXPECT_EQ(parse(container.callFromPage(QStringLiteral("getUserAccountInfoState"), QStringLiteral("{\"forceUpdate\":true}"),
-                                           QStringLiteral("onState"))),
-              QJsonObject());
+    EXPECT_EQ(parse(container.callFromPage(QStringLiteral("getUserAccountInfoState"),
+                  QStringLiteral("{\"forceUpdate\":true}"), QStringLiteral("onState"))),
+        QJsonObject());
     EXPECT_EQ(spy.count(), 1);
     container.callFromPage(QStringLiteral("getUserAccountInfoState"), QStringLiteral("{}"), QStringLiteral("onState2"));
 
@@ -78,7 +77,8 @@ TEST_F(AccountTest, AccountStateIsQueriedAndAnsweredToTheNamedCallback)
     EXPECT_EQ(registrations[0].moduleVersion, pivraModuleVersion());
     EXPECT_EQ(registrations[0].extra, QString());
     EXPECT_TRUE(registrations[0].infoKeys.isEmpty());
-    EXPECT_EQ(registrations[0].infoUrls, QStringList {QStringLiteral("http://127.0.0.1:9/proxy/client/user/v1/all_info_v6")});
+    EXPECT_EQ(registrations[0].infoUrls,
+        QStringList { QStringLiteral("http://127.0.0.1:9/proxy/client/user/v1/all_info_v6") });
 
     const auto queries = control::pendingUserInfoQueries();
     ASSERT_EQ(queries.size(), 2);
@@ -86,7 +86,8 @@ TEST_F(AccountTest, AccountStateIsQueriedAndAnsweredToTheNamedCallback)
     EXPECT_FALSE(queries[1].forceUpdate);
 
     ASSERT_TRUE(control::answerUserInfoQuery(0, QStringLiteral("vip")));
-    ASSERT_TRUE(control::answerUserInfoQuery(3, QStringLiteral("none"), {{QStringLiteral("phone"), QStringLiteral("555-0100")}}));
+    ASSERT_TRUE(control::answerUserInfoQuery(
+        3, QStringLiteral("none"), { { QStringLiteral("phone"), QStringLiteral("555-0100") } }));
     const auto first = callbacksTo(QStringLiteral("onState"));
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first[0].payload, "{\"callstatus\":\"ok\",\"result\":{\"state\":\"vip\"}}");
@@ -95,7 +96,8 @@ TEST_F(AccountTest, AccountStateIsQueriedAndAnsweredToTheNamedCallback)
     const auto lines = control::findLogLines(QStringLiteral("kpivrajsapilite"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].text, "KPivraCommonJsApi::getUserAccountInfoState:result queryResult: vip");
-    EXPECT_TRUE(lines[1].text.startsWith(QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result error queryResult: none respInfo:")));
+    EXPECT_TRUE(lines[1].text.startsWith(
+        QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result error queryResult: none respInfo:")));
     EXPECT_FALSE(lines[1].text.contains(QStringLiteral("555-0100")));
 }
 
@@ -134,7 +136,8 @@ TEST_F(AccountTest, LegacyApiUseIsRecordedOncePerPageUrl)
     EXPECT_EQ(records[0].message, "");
     EXPECT_EQ(records[0].params.value("web_version"), "web1");
     EXPECT_EQ(records[0].params.value("url"), "http://127.0.0.1:9/store/index.html");
-    EXPECT_EQ(QList<int>({records[0].value1, records[0].value2, records[0].value3, records[0].value4}), QList<int>({0, 4, 3, 0}));
+    EXPECT_EQ(QList<int>({ records[0].value1, records[0].value2, records[0].value3, records[0].value4 }),
+        QList<int>({ 0, 4, 3, 0 }));
     EXPECT_EQ(control::pendingUserInfoQueries().size(), 2);
 }
 
@@ -166,11 +169,11 @@ TEST_F(AccountTest, LoginCarriesTheConfirmIdToTheAccount)
 TEST_F(AccountTest, ProfessionIsAnsweredAtOnce)
 {
     makeApi();
-    EXPECT_TRUE(parse(container.callFromPage(QStringLiteral("getUserProfessionNew"))).contains(QStringLiteral("profession")));
+    EXPECT_TRUE(
+        parse(container.callFromPage(QStringLiteral("getUserProfessionNew"))).contains(QStringLiteral("profession")));
 }
 
-class VipTest : public AccountTest
-{
+class VipTest : public AccountTest {
 protected:
     void SetUp() override
     {
@@ -188,10 +191,10 @@ protected:
 
 TEST_F(VipTest, EqualMembershipMapsAreReportedOnce)
 {
-    api->onVipInfoChange({{QStringLiteral("level"), 2}, {QStringLiteral("byPush"), true}});
-    api->onVipInfoChange({{QStringLiteral("level"), 2}, {QStringLiteral("byPush"), false}});
+    api->onVipInfoChange({ { QStringLiteral("level"), 2 }, { QStringLiteral("byPush"), true } });
+    api->onVipInfoChange({ { QStringLiteral("level"), 2 }, { QStringLiteral("byPush"), false } });
     EXPECT_EQ(vipEvents(), 1);
-    api->onVipInfoChange({{QStringLiteral("level"), 3}});
+    api->onVipInfoChange({ { QStringLiteral("level"), 3 } });
     EXPECT_EQ(vipEvents(), 2);
 }
 
@@ -199,19 +202,18 @@ TEST_F(VipTest, ChangeWithinASecondOfAUserInfoChangeIsDropped)
 {
     emit KCoreApplication::instance()->userInfoNotifier()->userInfoChange(1);
     now += 500;
-    api->onVipInfoChange({{QStringLiteral("level"), 2}});
+    api->onVipInfoChange({ { QStringLiteral("level"), 2 } });
     EXPECT_EQ(vipEvents(), 0);
     now += 501;
-    api->onVipInfoChange({{QStringLiteral("level"), 2}});
+    api->onVipInfoChange({ { QStringLiteral("level"), 2 } });
     EXPECT_EQ(vipEvents(), 1);
 }
 
 TEST_F(VipTest, NothingIsReportedWhenLoggedOut)
 {
     control::setAccountState(control::AccountState());
-    api->onVipInfoChange({{QStringLiteral("level"), 2}});
+    api->onVipInfoChange({ { QStringLiteral("level"), 2 } });
     EXPECT_EQ(vipEvents(), 0);
 }
 
-}  // namespace
-
+} // namespace

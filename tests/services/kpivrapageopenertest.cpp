@@ -273,7 +273,8 @@ TEST_F(EmbeddedPageTest, PlacementFailuresOpenNothingAndAreLogged)
         ASSERT_TRUE(open(c.params, nullptr)) << c.what;
         ASSERT_TRUE(control::finishPluginLoad(QStringLiteral("kstorepages"), c.loads)) << c.what;
         EXPECT_EQ(window.centralArea()->currentPage(), nullptr) << c.what;
-        EXPECT_EQ(control::findLogLines(QStringLiteral("openPivraPage"), QStringLiteral("kstorepages")).size(), 1) << c.what;
+        EXPECT_EQ(control::findLogLines(QStringLiteral("openPivraPage"), QStringLiteral("kstorepages")).size(), 1)
+            << c.what;
     }
     for (const auto& added : window.centralArea()->addedPages())
         EXPECT_EQ(added.page, nullptr);

@@ -13,8 +13,7 @@ namespace {
 
 // Listens at once, so that the port is known and open before the server thread starts; the
 // server's own listen() then finds it done.
-class ListeningServerSocket : public apache::thrift::transport::TServerSocket
-{
+class ListeningServerSocket : public apache::thrift::transport::TServerSocket {
 public:
     ListeningServerSocket()
         : TServerSocket("127.0.0.1", 0)
@@ -40,16 +39,16 @@ private:
     quint16 m_port = 0;
 };
 
-}  // namespace
+} // namespace
 
 HostServiceTestServer::HostServiceTestServer(std::shared_ptr<vym::kvesk::kveskservicesIf> handler)
 {
     using namespace apache::thrift;
     auto socket = std::make_shared<ListeningServerSocket>();
     m_port = socket->boundPort();
-    m_server = std::make_unique<server::TSimpleServer>(std::make_shared<vym::kvesk::kveskservicesProcessor>(std::move(handler)),
-                                                       socket, std::make_shared<transport::TFramedTransportFactory>(),
-                                                       std::make_shared<protocol::TBinaryProtocolFactory>());
+    m_server = std::make_unique<server::TSimpleServer>(
+        std::make_shared<vym::kvesk::kveskservicesProcessor>(std::move(handler)), socket,
+        std::make_shared<transport::TFramedTransportFactory>(), std::make_shared<protocol::TBinaryProtocolFactory>());
     m_thread = std::thread([this] { m_server->serve(); });
 }
 
@@ -59,4 +58,4 @@ HostServiceTestServer::~HostServiceTestServer()
     m_thread.join();
 }
 
-}  // namespace pivratest
+} // namespace pivratest

@@ -15,8 +15,7 @@ namespace pivratest {
 
 // The host service on 127.0.0.1 in this process: the generated processor over handler, behind a
 // framed binary Thrift server on its own thread. The port is open once the constructor returns.
-class HostServiceTestServer
-{
+class HostServiceTestServer {
 public:
     explicit HostServiceTestServer(std::shared_ptr<vym::kvesk::kveskservicesIf> handler);
     ~HostServiceTestServer();
@@ -29,4 +28,4 @@ private:
     quint16 m_port = 0;
 };
 
-}  // namespace pivratest
+} // namespace pivratest

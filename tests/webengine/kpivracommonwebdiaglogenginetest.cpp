@@ -1,7 +1,7 @@
-#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "widgets/kpivracommonwebdiaglog.h"
 

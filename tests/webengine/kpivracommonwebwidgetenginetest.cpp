@@ -1,10 +1,10 @@
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
 #include "coreapp/kdomainmgr.h"
-#include "support/stubjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubserver.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "widgets/kpivrawebwidgetlite.h"
 

@@ -5,7 +5,6 @@
 #include "control/userinfocontrol.h"
 #include "control/webviewcontrol.h"
 #include "coreapp/kdomainmgr.h"
-#include "support/stubjsapi.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kcefcacheloadingwidget.h"
 #include "qlolite/kpluginmanager.h"
@@ -13,6 +12,7 @@
 #include "qlolite/kxheadlessbrowserwidget.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewhost.h"
+#include "support/stubjsapi.h"
 #include "support/testenvironment.h"
 #include "widgets/kpivrawebwidgetlite.h"
 

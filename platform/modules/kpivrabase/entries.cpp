@@ -34,4 +34,4 @@ Q_DECL_EXPORT IKPivraBase* GetPivraBase()
     return &service;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -12,7 +12,7 @@ QByteArray scramble(QByteArray bytes)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 QString StubBase::encodeText(const QString& text)
 {

@@ -3,8 +3,7 @@
 #include "base/ikpivrabase.h"
 
 // Text protection: reversible transforms (decryptText undoes encryptText).
-class StubBase : public IKPivraBase
-{
+class StubBase : public IKPivraBase {
 public:
     QString encodeText(const QString& text) override;
     QString encryptText(const QString& text) override;

@@ -70,7 +70,7 @@ QString storeItem(const kpivraresnetwork::DownloadItem& item, const QByteArray& 
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 StubBatchDownload::StubBatchDownload()
     : m_network(new QNetworkAccessManager(this))
@@ -198,7 +198,7 @@ void StubBatchDownload::onItemProgress(const QString& taskId, quint64 serial, in
     qint64 sumTotal = 0;
     for (int i = 0; i < task->total.size(); ++i) {
         if (task->total[i] <= 0)
-            return;  // the overall size is not known yet
+            return; // the overall size is not known yet
         sumReceived += task->received[i];
         sumTotal += task->total[i];
     }

@@ -14,8 +14,7 @@ class QNetworkReply;
 // emits progress, then success or error, on the thread that started it, never inside
 // startBatchDownload. A task without any URL is left to the test (control::emitBatchDownload*), and a
 // failure set in control for the task id replaces the download. Lives as long as the module.
-class StubBatchDownload : public QObject, public IKPivraBatchDownload
-{
+class StubBatchDownload : public QObject, public IKPivraBatchDownload {
     Q_OBJECT
 public:
     StubBatchDownload();
@@ -36,12 +35,11 @@ signals:
     void downloadProgress(const QString& id, int percent);
 
 private:
-    struct Task
-    {
+    struct Task {
         quint64 serial = 0;
         bool flag = false;
         QList<kpivraresnetwork::DownloadItem> items;
-        QVector<QNetworkReply*> replies;  // null once the item is done
+        QVector<QNetworkReply*> replies; // null once the item is done
         QVector<qint64> received;
         QVector<qint64> total;
         int remaining = 0;

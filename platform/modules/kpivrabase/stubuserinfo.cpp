@@ -30,5 +30,5 @@ void StubUserInfo::removeUserInfoListener(IKUserInfoEvent* listener)
 
 void StubUserInfo::queryUserInfo(const QString& moduleName, QueryCallback onResult, bool forceUpdate)
 {
-    control::recordUserInfoQuery({moduleName, forceUpdate, std::move(onResult)});
+    control::recordUserInfoQuery({ moduleName, forceUpdate, std::move(onResult) });
 }

@@ -4,8 +4,7 @@
 
 // The user-info service: registrations, listeners and queries live in control for tests to read
 // and answer.
-class StubUserInfo : public IKPivraUserInfo
-{
+class StubUserInfo : public IKPivraUserInfo {
 public:
     bool findModule(const QString& moduleName, KPivraUserInfoModule& record) override;
     void registerModule(const KPivraUserInfoModule& record) override;

@@ -10,4 +10,4 @@ Q_DECL_EXPORT IKPivraCoreLite* GetIKPivraCoreLite()
     return object;
 }
 
-}  // extern "C"
+} // extern "C"

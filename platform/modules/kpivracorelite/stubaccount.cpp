@@ -9,10 +9,11 @@ namespace {
 
 void recordDecoratorCall(const QString& what, const QUrl& url)
 {
-    control::appendLog({QStringLiteral("info"), QStringLiteral("StubRequestDecorator"), what + QLatin1Char(' ') + url.toString()});
+    control::appendLog(
+        { QStringLiteral("info"), QStringLiteral("StubRequestDecorator"), what + QLatin1Char(' ') + url.toString() });
 }
 
-}  // namespace
+} // namespace
 
 void StubRequestDecorator::applyCookies(QNetworkCookieJar*, const QVariantMap&, const QUrl& url)
 {

@@ -6,8 +6,7 @@
 #include <QObject>
 
 // Records the decorator's calls and marks the request it completes ("X-Pivra-Decorated").
-class StubRequestDecorator : public IKPivraRequestDecorator
-{
+class StubRequestDecorator : public IKPivraRequestDecorator {
 public:
     void applyCookies(QNetworkCookieJar* jar, const QVariantMap& cookies, const QUrl& url) override;
     void applyHeaders(QNetworkCookieJar* jar, const QVariantMap& headers, const QUrl& url) override;
@@ -17,8 +16,7 @@ public:
 };
 
 // The account, answering from control's account state.
-class StubAccount : public QObject, public IKPivraAccount
-{
+class StubAccount : public QObject, public IKPivraAccount {
     Q_OBJECT
 public:
     StubAccount();

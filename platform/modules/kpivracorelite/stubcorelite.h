@@ -12,22 +12,20 @@
 #include <memory>
 
 // The theme helper: records initThemeStyle and holds dynamic properties.
-class StubThemeStyleHelper : public QObject, public IKPivraShellThemeStyleHelper
-{
+class StubThemeStyleHelper : public QObject, public IKPivraShellThemeStyleHelper {
     Q_OBJECT
 public:
     void initThemeStyle(const QString& moduleName, const QString& skinConfigPath) override;
 };
 
 // The core-lite object of the stand-in module.
-class StubCoreLite : public IKPivraCoreLite
-{
+class StubCoreLite : public IKPivraCoreLite {
 public:
     QJsonObject fpcCombConfig(int groupId) override;
     bool watchFpcCombConfig(int groupId, QObject* receiver, const char* member) override;
     bool isFpcCombConfigReady() override;
     void openUnifyPayDialog(const QString& url, const QString& moduleName, QWidget* parent, QObject* jsApi,
-                            const QVariantMap& args) override;
+        const QVariantMap& args) override;
     KxWebViewJSApiHandler* createHandler(const QString& name, QObject* parent, KxWebViewAsynJSObject* jsApi) override;
     IKPivraAccount* account() override;
     QDialog* createFontLicenseDialog(QWidget* parent, const QString& resType) override;

@@ -5,8 +5,7 @@
 class KxWebViewJSContext;
 
 // A handler the core-lite stand-in creates for any name; its one method answers with that name.
-class StubHandler : public KxWebViewJSApiHandler
-{
+class StubHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     StubHandler(const QString& name, QObject* parent, KxWebViewAsynJSObject* jsObject);

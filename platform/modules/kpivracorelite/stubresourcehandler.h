@@ -6,8 +6,7 @@
 
 // The resource handler of one type; every answer comes from the type's script in control, read at
 // each call, so a test can change it between calls (for example once a download has landed).
-class StubResourceHandler : public IKPivraResourceHandler
-{
+class StubResourceHandler : public IKPivraResourceHandler {
 public:
     explicit StubResourceHandler(const QString& resType);
 

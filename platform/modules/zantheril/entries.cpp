@@ -12,4 +12,4 @@ Q_DECL_EXPORT void SREMonitorPost(SreMonitorRecord* record)
         control::recordSreMonitor(*record);
 }
 
-}  // extern "C"
+} // extern "C"

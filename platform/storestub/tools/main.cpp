@@ -1,7 +1,7 @@
 #include "storestub/storestubserver.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -12,8 +12,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."), QStringLiteral("port"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("mount"), QStringLiteral("Serve folder as /demo."), QStringLiteral("folder")});
+    parser.addOption({ QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
+        QStringLiteral("port"), QStringLiteral("0") });
+    parser.addOption({ QStringLiteral("mount"), QStringLiteral("Serve folder as /demo."), QStringLiteral("folder") });
     parser.process(app);
 
     storestub::StoreStubServer server;

@@ -121,12 +121,7 @@ protected:
 
     QList<KxPageMessage> callbacksTo(const QString& function) const
     {
-        QList<KxPageMessage> found;
-        for (const KxPageMessage& message : container.pageCallbacks()) {
-            if (message.function == function)
-                found << message;
-        }
-        return found;
+        return pivratest::callbacksTo(container, function);
     }
 
     KxWebViewContainer container;

@@ -139,6 +139,16 @@ QString artifactDir()
     return dir;
 }
 
+QList<KxPageMessage> callbacksTo(const KxWebViewContainer& container, const QString& function)
+{
+    QList<KxPageMessage> found;
+    for (const KxPageMessage& message : container.pageCallbacks()) {
+        if (message.function == function)
+            found << message;
+    }
+    return found;
+}
+
 bool waitFor(const std::function<bool()>& predicate, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

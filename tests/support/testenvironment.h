@@ -1,9 +1,14 @@
 #pragma once
 
+#include "qlolite/kxpagemessage.h"
+
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+
+class KxWebViewContainer;
 
 namespace pivratest {
 
@@ -46,6 +51,9 @@ bool useFixtureEncryptionKeys(const QByteArray& iv);
 
 // A folder for images and files a person may look at after a test run.
 QString artifactDir();
+
+// The callbacks the container delivered to the page function of that name, in order.
+QList<KxPageMessage> callbacksTo(const KxWebViewContainer& container, const QString& function);
 
 // Runs the event loop until predicate is true or timeoutMs pass; the predicate's last answer.
 bool waitFor(const std::function<bool()>& predicate, int timeoutMs = 5000);

@@ -19,19 +19,32 @@ void setError(KxWebViewJSContext& ctx, const char* key, const char* message)
     ctx.result()[key] = message;
 }
 
-// The path with links and "." or ".." resolved as far as it exists; the rest appended as written.
+// The path as the system resolves it, one name at a time, so a link before ".." is followed first;
+// empty when a link on the way points nowhere yet, as writing through it would create its target.
 QString resolvedPath(const QString& path)
 {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return QDir::cleanPath(path);
-        rest = existing.mid(slash) + rest;
-        existing.truncate(slash);
+    QStringList parts
+        = QDir::fromNativeSeparators(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path))
+              .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString root = !parts.isEmpty() && parts.first().endsWith(QLatin1Char(':'))
+        ? parts.takeFirst() + QLatin1Char('/')
+        : QStringLiteral("/");
+    QString current = root;
+    for (const QString& part : qAsConst(parts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            current = QFileInfo(current).path();
+            continue;
+        }
+        current = current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part;
+        const QFileInfo info(current);
+        if (info.isSymLink() && !info.exists())
+            return QString();
+        if (info.exists())
+            current = info.canonicalFilePath();
     }
-    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+    return current;
 }
 
 bool liesIn(const QString& path, const QString& folder)
@@ -39,7 +52,7 @@ bool liesIn(const QString& path, const QString& folder)
     if (folder.isEmpty())
         return false;
     const QString root = resolvedPath(folder);
-    return path == root || path.startsWith(root + QLatin1Char('/'));
+    return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
 }
 
 // A restricted page may name a target only in the user's own download and document folders.
@@ -48,8 +61,9 @@ bool isAllowedDownloadTarget(const QString& path)
     if (QDir::isRelativePath(path))
         return false;
     const QString resolved = resolvedPath(path);
-    return liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
-        || liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return !resolved.isEmpty()
+        && (liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+            || liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
 }
 
 } // namespace

@@ -176,6 +176,7 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
     const QString outside = QDir::homePath() + QStringLiteral("/outside");
     QDir().mkpath(outside);
     ASSERT_TRUE(QFile::link(outside, downloads + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/made.bin"), downloads + QStringLiteral("/dangling")));
     control::setBlockedDownloadPathCheck(
         [documents](const QString& path) { return path.startsWith(documents + QStringLiteral("/blocked")); });
 
@@ -197,6 +198,9 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
         { "another folder", { { "url", url }, { "path", outside + "/file.bin" } }, BadPath },
         { "climbing out of downloads", { { "url", url }, { "path", downloads + "/../outside/file.bin" } }, BadPath },
         { "a link out of downloads", { { "url", url }, { "path", downloads + "/link/file.bin" } }, BadPath },
+        { "a link, then up from its target", { { "url", url }, { "path", downloads + "/link/../file.bin" } }, BadPath },
+        { "a link to a file not made yet", { { "url", url }, { "path", downloads + "/dangling" } }, BadPath },
+        { "up again inside downloads", { { "url", url }, { "path", downloads + "/new/../file.bin" } }, Passed },
         { "a name beside downloads", { { "url", url }, { "path", downloads + "-x/file.bin" } }, BadPath },
         { "relative", { { "url", url }, { "path", "file.bin" } }, BadPath },
         { "blocked inside documents", { { "url", url }, { "path", documents + "/blocked/file.bin" } }, BadPath },

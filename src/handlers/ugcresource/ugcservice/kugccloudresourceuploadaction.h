@@ -20,6 +20,8 @@ class KxCloudFileProxyExLib;
 // unExec() detaches the step from its task and deletes the cloud file this step uploaded (also one
 // whose commit answers after the undo), then deletes the step once the delete request answered.
 class KUgcCloudResourceUploadAction : public KUgcAsyncAction {
+    Q_OBJECT
+
 public:
     explicit KUgcCloudResourceUploadAction(QPointer<KxCloudFileProxyExLib> proxy);
     ~KUgcCloudResourceUploadAction() override;

@@ -9,6 +9,8 @@
 // PIVRA_ADD_RECORD_ERROR when the request fails or the store does not answer "ok". No undo: a record
 // added before a later failure stays in the store.
 class KUgcPivraAddRecordAction : public KUgcAsyncAction {
+    Q_OBJECT
+
 public:
     KUgcPivraAddRecordAction();
     ~KUgcPivraAddRecordAction() override;

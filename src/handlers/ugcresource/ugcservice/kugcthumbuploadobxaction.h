@@ -14,6 +14,8 @@
 // thumbnail is not a picture by its content; those checks come before anything is sent. After a
 // failure the uploads still running report nothing. No undo: stored objects stay. GUI thread.
 class KUgcThumbUploadOBXAction : public KUgcAsyncAction {
+    Q_OBJECT
+
 public:
     KUgcThumbUploadOBXAction();
     ~KUgcThumbUploadOBXAction() override;

@@ -1,6 +1,15 @@
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 #include "base/legacy/thread/kthreadrunnerregistry.h"
 #include "control/threadcontrol.h"
+#include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
+#include "handlers/ugcresource/ugcservice/kugccloudresourcedownloadaction.h"
+#include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
+#include "handlers/ugcresource/ugcservice/kugciconprepareaction.h"
+#include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
+#include "handlers/ugcresource/ugcservice/kugcpivraremoverecordaction.h"
+#include "handlers/ugcresource/ugcservice/kugcresourcefilecheckaction.h"
+#include "handlers/ugcresource/ugcservice/kugcthumbuploadobxaction.h"
+#include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +22,7 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -204,6 +214,23 @@ TEST_F(UgcAsyncActionTest, WithoutTheDefaultRunnerWorkFailsTheStepAtOnce)
     EXPECT_EQ(record->errorCode, KUgcAsyncAction::GeneralErrorCode);
     pivratest::waitFor([]() { return false; }, 50);
     EXPECT_FALSE(ran);
+}
+
+TEST(UgcStepMetaObjectTest, OnlyTheUploadThumbnailAndAddRecordStepsHaveAMetaObjectOfTheirOwn)
+{
+    const QPointer<KxCloudFileProxyExLib> noProxy;
+    const std::pair<std::shared_ptr<KUgcAsyncAction>, const char*> cases[] = {
+        { std::make_shared<KUgcCloudResourceUploadAction>(noProxy), "KUgcCloudResourceUploadAction" },
+        { std::make_shared<KUgcThumbUploadOBXAction>(), "KUgcThumbUploadOBXAction" },
+        { std::make_shared<KUgcPivraAddRecordAction>(), "KUgcPivraAddRecordAction" },
+        { std::make_shared<KUgcResourceFileCheckAction>(noProxy), "KUgcAsyncAction" },
+        { std::make_shared<KUgcIconPrepareAction>(), "KUgcAsyncAction" },
+        { std::make_shared<KUgcPivraRemoveRecordAction>(), "KUgcAsyncAction" },
+        { std::make_shared<KUgcCloudResourceDownloadAction>(noProxy), "KUgcAsyncAction" },
+        { std::make_shared<KUgcCloudResourceDeleteAction>(noProxy), "KUgcAsyncAction" },
+    };
+    for (const auto& entry : cases)
+        EXPECT_STREQ(entry.first->metaObject()->className(), entry.second);
 }
 
 } // namespace

@@ -157,7 +157,8 @@ void KUgcServiceTask::execNext()
 
 void KUgcServiceTask::onStepProgress(int percent)
 {
-    m_stepTimer->start(stepTimeoutMs());
+    // Restarts the wait with the limit read when the step started; progress may come often.
+    m_stepTimer->start();
     const int total = qMax(executedActions.size() + pendingActions.size(), 1);
     const int done = qMax(executedActions.size() - 1, 0);
     const int overall = (done * 100 + qBound(0, percent, 100)) / total;

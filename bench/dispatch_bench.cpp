@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <string>
+
 namespace {
 
 // An argument object of about size bytes of JSON: short texts and numbers, as pages send.
@@ -26,6 +28,17 @@ QString callText(int size)
         items += QStringLiteral("\"key%1\":{\"name\":\"item %1 \\u00e9\",\"n\":%1,\"on\":true}").arg(i);
     }
     return QStringLiteral("{\"method\":\"echo\",\"params\":{%1},\"id\":12,\"callback\":\"app.onDone\"}").arg(items);
+}
+
+// A call carrying one text of about size bytes (a document or a picture as text), as pages send.
+QString textCallText(int size)
+{
+    QString data;
+    while (data.size() < size)
+        data += QStringLiteral("Line of a page's document text, caf\\u00e9 or caf\u00e9 and \\\"quotes\\\"\\n");
+    return QStringLiteral("{\"method\":\"echo\",\"params\":{\"name\":\"report.txt\",\"data\":\"%1\"},"
+                          "\"id\":12,\"callback\":\"app.onDone\"}")
+        .arg(data);
 }
 
 class BenchApi : public qlolite::KxCommonJsApi {
@@ -52,11 +65,13 @@ public slots:
     }
 };
 
-void frameDispatch(benchmark::State& state, int size)
+using CallText = QString (*)(int);
+
+void frameDispatch(benchmark::State& state, CallText make, int size)
 {
     KxWebViewContainer container;
     BenchApi api(&container);
-    const QString text = callText(size);
+    const QString text = make(size);
     qint64 answered = 0;
     QObject::connect(&container, &KxWebViewContainer::pageMessageSent,
         [&answered](const KxPageMessage& message) { answered += message.payload.size(); });
@@ -68,10 +83,10 @@ void frameDispatch(benchmark::State& state, int size)
 }
 
 // Anchor: Qt's parser, a slot found by name and invoked, Qt's writer.
-void plainQtDispatch(benchmark::State& state, int size)
+void plainQtDispatch(benchmark::State& state, CallText make, int size)
 {
     PlainObject object;
-    const QString text = callText(size);
+    const QString text = make(size);
     for (auto _ : state) {
         const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
         QJsonObject answer;
@@ -91,15 +106,27 @@ int main(int argc, char** argv)
     // Nothing is kept of what is answered, as in the product.
     control::setPageMessageHistoryLimit(0);
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("BM_FrameDispatch1K", frameDispatch, 1024)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_PlainQtDispatch1K", plainQtDispatch, 1024)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_FrameDispatch100K", frameDispatch, 100 * 1024)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_PlainQtDispatch100K", plainQtDispatch, 100 * 1024)->Unit(benchmark::kMicrosecond);
+    // Many small values (the tree is most of the work) and one long text (the decoding is).
+    const struct {
+        const char* name;
+        CallText make;
+        int size;
+    } shapes[] = { { "1K", callText, 1024 }, { "100K", callText, 100 * 1024 }, { "Text1K", textCallText, 1024 },
+        { "Text100K", textCallText, 100 * 1024 } };
+    for (const auto& shape : shapes) {
+        benchmark::RegisterBenchmark(
+            ("BM_FrameDispatch" + std::string(shape.name)).c_str(), frameDispatch, shape.make, shape.size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(
+            ("BM_PlainQtDispatch" + std::string(shape.name)).c_str(), plainQtDispatch, shape.make, shape.size)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     pivrabench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_FrameDispatch1K", "BM_PlainQtDispatch1K");
-    reporter.printRatio("BM_FrameDispatch100K", "BM_PlainQtDispatch100K");
+    for (const auto& shape : shapes)
+        reporter.printRatio(("BM_FrameDispatch" + std::string(shape.name)).c_str(),
+            ("BM_PlainQtDispatch" + std::string(shape.name)).c_str());
     return 0;
 }
 

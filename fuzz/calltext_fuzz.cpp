@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <sstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -52,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (read) {
         JsonHelper::jsonValueToVariant(value);
+        // Written byte for byte as JsonCpp's own writer writes it.
+        Json::StreamWriterBuilder writerBuilder;
+        writerBuilder["indentation"] = "";
+        writerBuilder["emitUTF8"] = true;
+        const std::unique_ptr<Json::StreamWriter> writer(writerBuilder.newStreamWriter());
+        std::ostringstream written;
+        writer->write(value, &written);
+        if (JsonHelper::jsonValueToString(value) != QString::fromStdString(written.str()))
+            abort();
         Json::Value back;
         if (!JsonHelper::parseJsonValue(JsonHelper::jsonValueToString(value), back))
             abort();

@@ -43,8 +43,9 @@ QPair<QString, KxWebViewJSApiHandler*> KxWebViewJSApiHandler::findHandler(const 
     for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it) {
         if (!it.value())
             continue;
-        const QString dotted = it.key() + QLatin1Char('.');
-        if (name.startsWith(dotted) && it.key().size() > best.size()) {
+        const QString& prefix = it.key();
+        if (prefix.size() > best.size() && name.size() > prefix.size() && name.at(prefix.size()) == QLatin1Char('.')
+            && name.startsWith(prefix)) {
             best = it.key();
             found = it.value();
         }

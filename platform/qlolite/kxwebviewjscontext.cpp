@@ -3,6 +3,8 @@
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 
+#include <cstddef>
+
 const char* const g_str_callstatus = "callstatus";
 const char* const g_str_errormsg = "errormsg";
 const char* const g_str_ok = "ok";
@@ -31,49 +33,63 @@ KxWebViewJSContext::KxWebViewJSContext(const QString& jsonText)
     parse(jsonText);
 }
 
-bool KxWebViewJSContext::parse(const QString& jsonText)
+namespace {
+
+// The member key of object, or null when it has none.
+template <std::size_t N> const Json::Value* member(const Json::Value& object, const char (&key)[N])
+{
+    return object.find(key, key + N - 1);
+}
+
+} // namespace
+
+void KxWebViewJSContext::resetCall()
 {
     m_call = Json::Value(Json::objectValue);
     m_call["params"] = Json::Value(Json::objectValue);
+}
+
+bool KxWebViewJSContext::refuse(const QString& error, const Json::Value* id, const Json::Value* method)
+{
+    resetCall();
+    if (id && id->isInt64())
+        m_call["id"] = *id;
+    if (method)
+        m_call["method"] = *method;
+    m_error = error;
+    return false;
+}
+
+bool KxWebViewJSContext::parse(const QString& jsonText)
+{
     m_result = Json::Value(Json::objectValue);
     m_valid = false;
     m_error.clear();
 
     Json::Value call;
-    QString parseError;
-    if (!JsonHelper::parseJsonValue(jsonText, call, &parseError)) {
-        m_error = QStringLiteral("call is not JSON");
-        return false;
-    }
-    if (!call.isObject()) {
-        m_error = QStringLiteral("call is not a JSON object");
-        return false;
-    }
-    const Json::Value& constCall = call;
-    if (constCall["id"].isInt64())
-        m_call["id"] = constCall["id"];
-    const Json::Value& method = constCall["method"];
-    if (!method.isString() || method.asString().empty()) {
-        m_error = QStringLiteral("call has no method name");
-        return false;
-    }
-    // Kept before the other checks, so that a refusal can name the method.
-    m_call["method"] = method;
-    if (call.isMember("callback") && !constCall["callback"].isString()) {
-        m_error = QStringLiteral("callback is not a text");
-        return false;
-    }
-    const Json::Value& params = constCall["params"];
-    if (!params.isNull() && !params.isObject()) {
-        m_error = QStringLiteral("arguments are not a JSON object");
-        return false;
-    }
+    if (!JsonHelper::parseJsonValue(jsonText, call))
+        return refuse(QStringLiteral("call is not JSON"));
+    if (!call.isObject())
+        return refuse(QStringLiteral("call is not a JSON object"));
+    const Json::Value* id = member(call, "id");
+    const Json::Value* method = member(call, "method");
+    if (!method || !method->isString() || method->asString().empty())
+        return refuse(QStringLiteral("call has no method name"), id);
+    // Kept on refusal, so that a refusal can name the method.
+    const Json::Value* callback = member(call, "callback");
+    if (callback && !callback->isString())
+        return refuse(QStringLiteral("callback is not a text"), id, method);
+    const Json::Value* params = member(call, "params");
+    if (params && !params->isNull() && !params->isObject())
+        return refuse(QStringLiteral("arguments are not a JSON object"), id, method);
     // The call's tree becomes the context's without a copy: arguments may be large.
-    if (params.isNull())
+    if (!params || params->isNull())
         call["params"] = Json::Value(Json::objectValue);
-    if (constCall["result"].isObject())
-        m_result.swap(call["result"]);
-    call.removeMember("result");
+    if (member(call, "result")) {
+        if (call["result"].isObject())
+            m_result.swap(call["result"]);
+        call.removeMember("result");
+    }
     m_call.swap(call);
     m_valid = true;
     return true;

@@ -34,6 +34,10 @@ public:
     QString toJsonText() const;
 
 private:
+    void resetCall();
+    // Leaves the empty call with the id and method when known; always false.
+    bool refuse(const QString& error, const Json::Value* id = nullptr, const Json::Value* method = nullptr);
+
     Json::Value m_call;
     Json::Value m_result;
     bool m_valid = false;

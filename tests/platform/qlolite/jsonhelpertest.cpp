@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+
 namespace {
 
 QString nested(int depth)
@@ -58,6 +63,33 @@ TEST(JsonHelperTest, ReadsWhatJsonCppReadAndRefusesTheRest)
     }
 }
 
+// Strings are scanned in blocks of units: a unit that needs care is found wherever it falls.
+TEST(JsonHelperTest, ReadsEveryUnitOfLongStrings)
+{
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const QList<QString> odd = { QString(QChar(0xE9)), QStringLiteral("\\n"), QStringLiteral("\\\""),
+        QStringLiteral("\\u20ac"), QString(QChar(0x8000)), QString(QChar(0xFFFF)), QString(QChar(0x7F)),
+        QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0x01)), QString(QChar(0xD800)), QStringLiteral("\\x") };
+    for (const QString& unit : odd) {
+        for (int at = 0; at <= 40; ++at) {
+            const QString text = QLatin1Char('"') + QString(at, QLatin1Char('a')) + unit
+                + QString(40 - at, QLatin1Char('b')) + QLatin1Char('"');
+            Json::Value fast;
+            const bool read = JsonHelper::parseJsonValue(text, fast);
+            const QByteArray bytes = text.toUtf8();
+            Json::Value general;
+            const bool generalRead
+                = reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &general, nullptr);
+            EXPECT_EQ(read, generalRead) << qPrintable(text);
+            if (read && generalRead) {
+                EXPECT_EQ(fast, general) << qPrintable(text);
+            }
+        }
+    }
+}
+
 TEST(JsonHelperTest, IntegersKeepTheirKinds)
 {
     Json::Value value;
@@ -67,6 +99,56 @@ TEST(JsonHelperTest, IntegersKeepTheirKinds)
     EXPECT_EQ(value[2].asInt64(), 4294967296LL);
     EXPECT_EQ(value[3].type(), Json::uintValue);
     EXPECT_EQ(value[4].type(), Json::realValue);
+}
+
+// The compact text JsonCpp's own stream writer gives (no indentation, UTF-8 as it is).
+QString jsonCppText(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+    std::ostringstream out;
+    writer->write(value, &out);
+    return QString::fromStdString(out.str());
+}
+
+// Answers are written without JsonCpp's writer but must read exactly as its text did.
+TEST(JsonHelperTest, WritesWhatJsonCppWrites)
+{
+    Json::Value sparse(Json::arrayValue);
+    sparse[3] = "last";
+    Json::Value commented(Json::objectValue);
+    commented["a"] = 1;
+    commented["a"].setComment(std::string("// why"), Json::commentBefore);
+    Json::Value nestedObject(Json::objectValue);
+    nestedObject["list"].append(Json::Value(Json::objectValue));
+    nestedObject["list"].append(Json::Value(Json::arrayValue));
+    nestedObject["list"].append(-0.0);
+    nestedObject[std::string("k\x01\0y", 4)] = std::string("v\0w", 3);
+    Json::Value longArray(Json::arrayValue);
+    for (int i = 0; i < 40; ++i)
+        longArray.append(i);
+    const QList<Json::Value> values = {
+        Json::Value(),
+        Json::Value(true),
+        Json::Value(std::numeric_limits<Json::Int64>::min()),
+        Json::Value(std::numeric_limits<Json::UInt64>::max()),
+        Json::Value(0.1),
+        Json::Value(1.0),
+        Json::Value(1e300),
+        Json::Value(1.5e-7),
+        Json::Value(std::nan("")),
+        Json::Value(-std::numeric_limits<double>::infinity()),
+        Json::Value(std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f \xc3\xa9 \xff\xfe broken")),
+        Json::Value(""),
+        sparse,
+        commented,
+        nestedObject,
+        longArray,
+    };
+    for (const Json::Value& value : values)
+        EXPECT_EQ(JsonHelper::jsonValueToString(value), jsonCppText(value)) << qPrintable(jsonCppText(value));
 }
 
 } // namespace

@@ -49,18 +49,28 @@ bool isIdentifier(const QString& name)
     return true;
 }
 
+// True when slot is "method(KxWebViewJSContext&)".
+bool isContextSlot(const QMetaMethod& slot, const QString& method)
+{
+    static const char suffix[] = "(KxWebViewJSContext&)";
+    const QByteArray signature = slot.methodSignature();
+    const int length = method.size();
+    return slot.methodType() == QMetaMethod::Slot && signature.size() == length + int(sizeof suffix - 1)
+        && signature.endsWith(suffix) && QLatin1String(signature.constData(), length) == method;
+}
+
 // The index of class meta's slot "method(KxWebViewJSContext&)", or -1. Slots found are kept by
 // class and name (GUI thread only, as the objects).
 int contextSlotIndex(const QMetaObject* meta, const QString& method)
 {
     static QHash<QPair<const QMetaObject*, QString>, int> cache;
     const QPair<const QMetaObject*, QString> key(meta, method);
-    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
     const auto found = cache.constFind(key);
     // A class's meta-object may go with its library and another take its address: check it.
     if (found != cache.constEnd() && found.value() < meta->methodCount()
-        && meta->method(found.value()).methodSignature() == signature)
+        && isContextSlot(meta->method(found.value()), method))
         return found.value();
+    const QByteArray signature = method.toLatin1() + "(KxWebViewJSContext&)";
     const int index = meta->indexOfMethod(signature.constData());
     if (index < 0 || meta->method(index).methodType() != QMetaMethod::Slot)
         return -1;
@@ -172,8 +182,10 @@ bool KxWebViewAsynJSObject::doCallFunction(QObject* target, const QString& metho
     const int index = contextSlotIndex(meta, method);
     if (index < 0)
         return false;
-    const QMetaMethod slot = meta->method(index);
-    return slot.invoke(target, Qt::DirectConnection, QGenericArgument("KxWebViewJSContext&", &ctx));
+    // The slot is known to take exactly the context: called directly, as a direct invoke would.
+    void* arguments[] = { nullptr, &ctx };
+    QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, index, arguments);
+    return true;
 }
 
 bool KxWebViewAsynJSObject::callbackToJS(const QString& name, const QString& jsonText, bool)

@@ -14,7 +14,6 @@ KxWebViewJSContext::KxWebViewJSContext()
     : m_call(Json::objectValue)
     , m_result(Json::objectValue)
 {
-    m_call["params"] = Json::Value(Json::objectValue);
 }
 
 KxWebViewJSContext::KxWebViewJSContext(const QString& method, const Json::Value& params, const QString& callback)
@@ -43,10 +42,16 @@ template <std::size_t N> const Json::Value* member(const Json::Value& object, co
 
 } // namespace
 
+const Json::Value& KxWebViewJSContext::params() const
+{
+    static const Json::Value none(Json::objectValue);
+    const Json::Value* params = member(m_call, "params");
+    return params ? *params : none;
+}
+
 void KxWebViewJSContext::resetCall()
 {
     m_call = Json::Value(Json::objectValue);
-    m_call["params"] = Json::Value(Json::objectValue);
 }
 
 bool KxWebViewJSContext::refuse(const QString& error, const Json::Value* id, const Json::Value* method)
@@ -62,7 +67,8 @@ bool KxWebViewJSContext::refuse(const QString& error, const Json::Value* id, con
 
 bool KxWebViewJSContext::parse(const QString& jsonText)
 {
-    m_result = Json::Value(Json::objectValue);
+    if (!m_result.isObject() || !m_result.empty())
+        m_result = Json::Value(Json::objectValue);
     m_valid = false;
     m_error.clear();
 

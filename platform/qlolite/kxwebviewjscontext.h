@@ -19,7 +19,8 @@ public:
 
     QString method() const;
     void setMethod(const QString& method);
-    const Json::Value& params() const { return m_call["params"]; }
+    // The call's arguments; an empty object when it has none.
+    const Json::Value& params() const;
     QString callback() const;
     qint64 callId() const;
     void setCallId(qint64 id);

@@ -17,7 +17,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIVRA_BENCHMARKS=ON -DPIVRA_WEBENGINE=OFF \
+# With the browser engine, so that the page bridge's benchmark runs too.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIVRA_BENCHMARKS=ON -DPIVRA_WEBENGINE=ON \
   "${launcher[@]}" >/dev/null
 
 programs=()

@@ -61,7 +61,7 @@ public:
     QString answer = answerText();
 
 public slots:
-    QString echo(const QString& params)
+    QString echo(const QJsonObject& params)
     {
         Q_UNUSED(params)
         return answer;
@@ -71,9 +71,9 @@ public slots:
 const char* const kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
 <script src="qwebchannel.js"></script><script>
 var params = { text: 'p'.repeat(1000) };
-var paramsText = JSON.stringify(params);
 var plain = null;
-function plainCall() { return new Promise(function (resolve) { plain.echo(paramsText, resolve); }); }
+// Both take the same argument object with every call.
+function plainCall() { return new Promise(function (resolve) { plain.echo(params, resolve); }); }
 function pivraCall() { return pivra.call('echo', params); }
 function sequential(call, n) {
     var start = performance.now();

@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -145,8 +146,160 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     return true;
 }
 
+// Checks that a body is a non-empty JSON object or array in exactly the form the answer writer
+// gives it: no blanks, member names in ascending byte order and none repeated, integers without
+// leading zeros, only the escapes the writer uses and no control bytes. Such a body is its own
+// rewrite and goes into the answer as it came; any other takes the reader and the writer.
+class WrittenFormCheck {
+public:
+    static bool holds(const QByteArray& body)
+    {
+        WrittenFormCheck check(body);
+        if (body.size() < 3 || (body[0] != '{' && body[0] != '[') || body[1] == '}' || body[1] == ']')
+            return false;
+        return check.value() && check.p == check.end;
+    }
+
+private:
+    // Deeper bodies are left to the reader, which knows its own limit.
+    static const int kMaxDepth = 64;
+
+    explicit WrittenFormCheck(const QByteArray& body)
+        : p(body.constData())
+        , end(body.constData() + body.size())
+    {
+    }
+
+    bool value()
+    {
+        if (p == end)
+            return false;
+        switch (*p) {
+        case '{':
+            return object();
+        case '[':
+            return array();
+        case '"':
+            return string();
+        case 't':
+            return word("true", 4);
+        case 'f':
+            return word("false", 5);
+        case 'n':
+            return word("null", 4);
+        default:
+            return integer();
+        }
+    }
+
+    bool word(const char* text, ptrdiff_t length)
+    {
+        if (end - p < length || std::memcmp(p, text, static_cast<size_t>(length)) != 0)
+            return false;
+        p += length;
+        return true;
+    }
+
+    // At most 18 digits, so it is an integer to the reader whatever the digits; "-0" is written "0".
+    bool integer()
+    {
+        const char* const start = p;
+        if (*p == '-')
+            ++p;
+        const char* const digits = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        const ptrdiff_t count = p - digits;
+        return count > 0 && count <= 18 && (*digits != '0' || (count == 1 && digits == start));
+    }
+
+    bool string()
+    {
+        ++p;
+        for (;;) {
+            while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
+                ++p;
+            if (p == end || static_cast<unsigned char>(*p) < 0x20)
+                return false;
+            if (*p == '"')
+                break;
+            if (++p == end || !std::strchr("\"\\bfnrt", *p) || *p == '\0')
+                return false;
+            ++p;
+        }
+        ++p;
+        return true;
+    }
+
+    bool array()
+    {
+        if (++depth > kMaxDepth)
+            return false;
+        if (++p != end && *p == ']') {
+            ++p;
+            --depth;
+            return true;
+        }
+        for (;;) {
+            if (!value() || p == end)
+                return false;
+            if (*p == ']')
+                break;
+            if (*p++ != ',')
+                return false;
+        }
+        ++p;
+        --depth;
+        return true;
+    }
+
+    bool object()
+    {
+        if (++depth > kMaxDepth)
+            return false;
+        if (++p != end && *p == '}') {
+            ++p;
+            --depth;
+            return true;
+        }
+        const char* lastName = nullptr;
+        size_t lastLength = 0;
+        for (;;) {
+            if (p == end || *p != '"')
+                return false;
+            const char* const name = p + 1;
+            if (!string())
+                return false;
+            // Escaped names would be ordered by what they stand for, not by their text.
+            const size_t length = static_cast<size_t>(p - 1 - name);
+            if (std::memchr(name, '\\', length))
+                return false;
+            if (lastName) {
+                const int order = std::memcmp(lastName, name, qMin(lastLength, length));
+                if (order > 0 || (order == 0 && lastLength >= length))
+                    return false;
+            }
+            lastName = name;
+            lastLength = length;
+            if (p == end || *p++ != ':' || !value() || p == end)
+                return false;
+            if (*p == '}')
+                break;
+            if (*p++ != ',')
+                return false;
+        }
+        ++p;
+        --depth;
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+    int depth = 0;
+};
+
 // The compact JSON text of an answer, as JsonHelper writes it, by one writer kept per thread.
-QString answerText(const Json::Value& answer)
+std::string answerBytes(const Json::Value& answer)
 {
     thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
         Json::StreamWriterBuilder builder;
@@ -158,7 +311,12 @@ QString answerText(const Json::Value& answer)
     stream.str(std::string());
     stream.clear();
     writer->write(answer, &stream);
-    const std::string text = stream.str();
+    return stream.str();
+}
+
+QString answerText(const Json::Value& answer)
+{
+    const std::string text = answerBytes(answer);
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
@@ -387,9 +545,13 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     Json::Value answer(Json::objectValue);
     Json::Value& inner = answer["result"];
     inner = Json::Value(Json::objectValue);
+    bool bodyAsItCame = false;
     if (access->type() == QLatin1String("json")) {
         Json::Value body;
-        if (parseJsonBody(access->rawResult(), body)) {
+        if (WrittenFormCheck::holds(access->rawResult())) {
+            bodyAsItCame = true;
+            inner["data"] = Json::Value();
+        } else if (parseJsonBody(access->rawResult(), body)) {
             inner["data"].swap(body);
         } else {
             inner["data"] = access->result().toStdString();
@@ -406,7 +568,17 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     inner["network_error_code"] = static_cast<int>(access->networkErrorCode());
     inner["network_start_time"] = access->getTimeStamp().toStdString();
     inner["network_end_time"] = access->getEndTimeStamp().toStdString();
-    callbackToJS(access->callback(), answerText(answer), true);
+    if (!bodyAsItCame) {
+        callbackToJS(access->callback(), answerText(answer), true);
+        return;
+    }
+    // "data" is the first member as written; the body takes the place of its null.
+    static const char kNullData[] = "{\"result\":{\"data\":null";
+    const size_t nullAt = sizeof(kNullData) - 1 - 4;
+    std::string text = answerBytes(answer);
+    const QByteArray& body = access->rawResult();
+    text.replace(nullAt, 4, body.constData(), static_cast<size_t>(body.size()));
+    callbackToJS(access->callback(), QString::fromUtf8(text.data(), static_cast<int>(text.size())), true);
 }
 
 void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess* access)

@@ -298,8 +298,29 @@ private:
     int depth = 0;
 };
 
+// The answer the writer would give for a body in written form: the other members are numbers or
+// number texts, which need no escapes, in the writer's order.
+QString answerAsWritten(const KPivraCommonHttpAccess& access, int code)
+{
+    const QByteArray& body = access.rawResult();
+    QByteArray text;
+    text.reserve(body.size() + 160);
+    text.append("{\"result\":{\"data\":")
+        .append(body)
+        .append(",\"error_code\":\"")
+        .append(qlolite::KxCommonJsApi::errorCodeString(code).toUtf8())
+        .append("\",\"network_end_time\":\"")
+        .append(access.getEndTimeStamp().toUtf8())
+        .append("\",\"network_error_code\":")
+        .append(QByteArray::number(static_cast<int>(access.networkErrorCode())))
+        .append(",\"network_start_time\":\"")
+        .append(access.getTimeStamp().toUtf8())
+        .append("\"}}");
+    return QString::fromUtf8(text);
+}
+
 // The compact JSON text of an answer, as JsonHelper writes it, by one writer kept per thread.
-std::string answerBytes(const Json::Value& answer)
+QString answerText(const Json::Value& answer)
 {
     thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
         Json::StreamWriterBuilder builder;
@@ -311,12 +332,7 @@ std::string answerBytes(const Json::Value& answer)
     stream.str(std::string());
     stream.clear();
     writer->write(answer, &stream);
-    return stream.str();
-}
-
-QString answerText(const Json::Value& answer)
-{
-    const std::string text = answerBytes(answer);
+    const std::string text = stream.str();
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
@@ -541,17 +557,18 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     else if (access->isTimeout())
         code = CodeTimeout;
 
+    const bool json = access->type() == QLatin1String("json");
+    if (json && WrittenFormCheck::holds(access->rawResult())) {
+        callbackToJS(access->callback(), answerAsWritten(*access, code), true);
+        return;
+    }
     // The answer is built in place, the body's tree moved into it, and written once.
     Json::Value answer(Json::objectValue);
     Json::Value& inner = answer["result"];
     inner = Json::Value(Json::objectValue);
-    bool bodyAsItCame = false;
-    if (access->type() == QLatin1String("json")) {
+    if (json) {
         Json::Value body;
-        if (WrittenFormCheck::holds(access->rawResult())) {
-            bodyAsItCame = true;
-            inner["data"] = Json::Value();
-        } else if (parseJsonBody(access->rawResult(), body)) {
+        if (parseJsonBody(access->rawResult(), body)) {
             inner["data"].swap(body);
         } else {
             inner["data"] = access->result().toStdString();
@@ -568,17 +585,7 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     inner["network_error_code"] = static_cast<int>(access->networkErrorCode());
     inner["network_start_time"] = access->getTimeStamp().toStdString();
     inner["network_end_time"] = access->getEndTimeStamp().toStdString();
-    if (!bodyAsItCame) {
-        callbackToJS(access->callback(), answerText(answer), true);
-        return;
-    }
-    // "data" is the first member as written; the body takes the place of its null.
-    static const char kNullData[] = "{\"result\":{\"data\":null";
-    const size_t nullAt = sizeof(kNullData) - 1 - 4;
-    std::string text = answerBytes(answer);
-    const QByteArray& body = access->rawResult();
-    text.replace(nullAt, 4, body.constData(), static_cast<size_t>(body.size()));
-    callbackToJS(access->callback(), QString::fromUtf8(text.data(), static_cast<int>(text.size())), true);
+    callbackToJS(access->callback(), answerText(answer), true);
 }
 
 void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess* access)

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -229,6 +230,7 @@ TEST_F(JsApiHttpTest, JsonBodiesAreAnsweredInTheirCompactSortedForm)
     const struct {
         QByteArray body;
         QByteArray data;
+        int status = 200;
     } cases[] = {
         { R"({"":0,"a":[true,false,null,-5,0,123456789012345678],"b":{"c":"x\n\"\\\b\f\r\ty/"},"c":{},"d":[]})",
             R"({"":0,"a":[true,false,null,-5,0,123456789012345678],"b":{"c":"x\n\"\\\b\f\r\ty/"},"c":{},"d":[]})" },
@@ -244,9 +246,16 @@ TEST_F(JsApiHttpTest, JsonBodiesAreAnsweredInTheirCompactSortedForm)
         { R"({"aZ":2,"a\n":1})", R"({"a\n":1,"aZ":2})" },
         { "[\"a\x01\"]", R"(["a\u0001"])" },
         { QByteArray(70, '[') + "1" + QByteArray(70, ']'), QByteArray(70, '[') + "1" + QByteArray(70, ']') },
+        { R"({"e":[1]})", R"({"e":[1]})", 500 },
+        { R"({"f":1,"e":2})", R"({"e":2,"f":1})", 500 },
     };
+    const QRegularExpression shape(QStringLiteral("^\\{\"result\":\\{\"data\":(.*),\"error_code\":\"(\\d+)\","
+                                                  "\"network_end_time\":\"(\\d+)\",\"network_error_code\":(\\d+),"
+                                                  "\"network_start_time\":\"(\\d+)\"\\}\\}$"),
+        QRegularExpression::DotMatchesEverythingOption);
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         storestub::ScriptedResponse response;
+        response.status = cases[i].status;
         response.body = cases[i].body;
         const QString path = QStringLiteral("/json/%1").arg(i);
         server.setResponse(QStringLiteral("GET"), path, response);
@@ -254,9 +263,13 @@ TEST_F(JsApiHttpTest, JsonBodiesAreAnsweredInTheirCompactSortedForm)
         call(QStringLiteral("httpGet"), QJsonObject { { "url", server.url(path) }, { "callback", callback } });
         const QList<KxPageMessage> answer = callbacksTo(callback);
         ASSERT_EQ(answer.size(), 1) << i;
-        EXPECT_TRUE(answer[0].payload.startsWith(QStringLiteral("{\"result\":{\"data\":")
-            + QString::fromUtf8(cases[i].data) + QStringLiteral(",\"error_code\":\"0\",\"network_end_time\":\"")))
-            << i << ": " << answer[0].payload.toStdString();
+        const QRegularExpressionMatch parts = shape.match(answer[0].payload);
+        ASSERT_TRUE(parts.hasMatch()) << i << ": " << answer[0].payload.toStdString();
+        EXPECT_EQ(parts.captured(1), QString::fromUtf8(cases[i].data)) << i;
+        const bool failed = cases[i].status != 200;
+        EXPECT_EQ(parts.captured(2), failed ? "7" : "0") << i;
+        EXPECT_EQ(parts.captured(4), failed ? "401" : "0") << i;
+        EXPECT_LE(parts.captured(5).toLongLong(), parts.captured(3).toLongLong()) << i;
     }
 }
 

@@ -34,6 +34,7 @@ KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
     QStringList& events_, QNetworkReply* reply, const QString& callback, const QString& type, int timeout)
     : KPivraCommonHttpAccess(reply, callback, type, timeout)
     , events(&events_)
+    , maxLine(qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine))
 {
     if (reply)
         connect(reply, &QNetworkReply::readyRead, this, &KHttpAccessSSEventsAccess::onSSEEvent);
@@ -55,7 +56,6 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
     auto* source = qobject_cast<QNetworkReply*>(sender());
     if (!source)
         return;
-    const qint64 maxLine = qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine);
     QStringList found;
     for (;;) {
         const qint64 wanted = qMin(source->bytesAvailable(), kReadStep);

@@ -404,6 +404,31 @@ INSTANTIATE_TEST_SUITE_P(Exchange, EventLineTest,
         LineCase { "DroppedLastLineIsNoBody", { "data: a\n", "data: 123456789" }, 10, { " a\n" }, "" }),
     [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
+// A stream keeps the line limit it started with; a changed limit applies to the next stream.
+TEST_F(EventLineTest, TheLineLimitIsReadWhenTheStreamStarts)
+{
+    setSetting(QStringLiteral("sseMaxLineLength"), 10);
+    QStringList events;
+    auto* reply = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        setSetting(QStringLiteral("sseMaxLineLength"), 100);
+        reply->feed("data: 123456789\ndata: z\n");
+        reply->end();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(events, QStringList { QStringLiteral(" z\n") });
+
+    auto* next = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, next, QString(), QString(), 0);
+        next->feed("data: 123456789\n");
+        next->end();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(events, QStringList({ QStringLiteral(" z\n"), QStringLiteral(" 123456789\n") }));
+}
+
 TEST_F(EventLineTest, AReadOfManyStepsGivesOneBatchInOrder)
 {
     setSetting(QStringLiteral("sseMaxLineLength"), 1 << 20);

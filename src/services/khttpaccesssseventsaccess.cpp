@@ -56,6 +56,7 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
     auto* source = qobject_cast<QNetworkReply*>(sender());
     if (!source)
         return;
+    const ReplySignalScope scope(this);
     QStringList found;
     for (;;) {
         const qint64 wanted = qMin(source->bytesAvailable(), kReadStep);

@@ -190,6 +190,36 @@ TEST_F(HttpAccessTest, ReleasingARunningExchangeAbortsItsReplyAndItsCompanion)
     EXPECT_EQ(spy.count(), 0);
 }
 
+// Released after its report, an exchange deletes its finished reply at once; released inside the
+// report (within the reply's own signal) it leaves the reply to the event loop.
+TEST_F(HttpAccessTest, ReleasingAFinishedExchangeDeletesItsReplyAtOnceOutsideItsSignals)
+{
+    for (const bool insideReport : { false, true }) {
+        auto* access
+            = new KPivraCommonHttpAccess(get(QStringLiteral("/http/delay?body=%5B1%5D")), QString(), QString(), 0);
+        QPointer<QNetworkReply> reply(manager.findChildren<QNetworkReply*>().value(0));
+        ASSERT_TRUE(reply);
+        bool reported = false;
+        QObject::connect(access, &KPivraCommonHttpAccess::done, [&](KPivraCommonHttpAccess* done) {
+            reported = true;
+            EXPECT_EQ(done->rawResult(), "[1]");
+            if (insideReport) {
+                delete done;
+                EXPECT_TRUE(reply);
+            }
+        });
+        access->go();
+        ASSERT_TRUE(waitFor([&] { return reported; })) << insideReport;
+        if (!insideReport) {
+            ASSERT_TRUE(reply);
+            delete access;
+            EXPECT_FALSE(reply);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(reply) << insideReport;
+    }
+}
+
 TEST_F(HttpAccessTest, WithoutAReplyNothingIsReadable)
 {
     KPivraCommonHttpAccess access;

@@ -167,7 +167,7 @@ void KPivraCommonHttpAccess::setHttpMethod(const QString& method_)
 
 QString KPivraCommonHttpAccess::getUrl() const
 {
-    return url;
+    return url.toString();
 }
 
 int KPivraCommonHttpAccess::getHttpStatusCode() const
@@ -277,7 +277,7 @@ void KPivraCommonHttpAccess::notify()
         return;
     elapsedMs = QDateTime::currentMSecsSinceEpoch() - startMs;
     if (reply)
-        url = reply->url().toString();
+        url = reply->url();
     notified = true;
     emit done(this);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 class KHttpAccessEncryptApiContent;
 
@@ -99,7 +100,8 @@ private:
     QString method;
     qint64 startMs = 0;
     qint64 elapsedMs = 0;
-    QString url;
+    // Made text only when asked for.
+    QUrl url;
     QPointer<KHttpAccessEncryptApiContent> encryptContent;
     int replySignalDepth = 0;
 };

@@ -203,6 +203,7 @@ TEST_F(HttpAccessTest, ReleasingAFinishedExchangeDeletesItsReplyAtOnceOutsideIts
         QObject::connect(access, &KPivraCommonHttpAccess::done, [&](KPivraCommonHttpAccess* done) {
             reported = true;
             EXPECT_EQ(done->rawResult(), "[1]");
+            EXPECT_EQ(done->getUrl(), reply->url().toString());
             if (insideReport) {
                 delete done;
                 EXPECT_TRUE(reply);

@@ -146,27 +146,41 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     return true;
 }
 
-// Checks that a body is a non-empty JSON object or array in exactly the form the answer writer
-// gives it: no blanks, member names in ascending byte order and none repeated, integers without
-// leading zeros, only the escapes the writer uses and no control bytes. Such a body is its own
-// rewrite and goes into the answer as it came; any other takes the reader and the writer.
+// Finds whether a body is, but for blanks around it, a non-empty JSON object or array in exactly
+// the form the answer writer gives it: no blanks within, member names in ascending byte order and
+// none repeated, integers without leading zeros, only the escapes the writer uses and no control
+// bytes. Such a body is its own rewrite and goes into the answer as it came; any other takes the
+// reader and the writer.
 class WrittenFormCheck {
 public:
-    static bool holds(const QByteArray& body)
+    // The value's bytes within body, or null when the body is not in written form.
+    static const char* find(const QByteArray& body, int& length)
     {
-        WrittenFormCheck check(body);
-        if (body.size() < 3 || (body[0] != '{' && body[0] != '[') || body[1] == '}' || body[1] == ']')
-            return false;
-        return check.value() && check.p == check.end;
+        const char* from = body.constData();
+        const char* to = from + body.size();
+        while (from != to && isBlank(*from))
+            ++from;
+        while (to != from && isBlank(to[-1]))
+            --to;
+        if (to - from < 3 || (*from != '{' && *from != '[') || from[1] == '}' || from[1] == ']')
+            return nullptr;
+        WrittenFormCheck check(from, to);
+        if (!check.value() || check.p != to)
+            return nullptr;
+        length = static_cast<int>(to - from);
+        return from;
     }
 
 private:
     // Deeper bodies are left to the reader, which knows its own limit.
     static const int kMaxDepth = 64;
 
-    explicit WrittenFormCheck(const QByteArray& body)
-        : p(body.constData())
-        , end(body.constData() + body.size())
+    // The blanks the reader skips.
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    WrittenFormCheck(const char* from, const char* to)
+        : p(from)
+        , end(to)
     {
     }
 
@@ -300,13 +314,12 @@ private:
 
 // The answer the writer would give for a body in written form: the other members are numbers or
 // number texts, which need no escapes, in the writer's order.
-QString answerAsWritten(const KPivraCommonHttpAccess& access, int code)
+QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const char* data, int length)
 {
-    const QByteArray& body = access.rawResult();
     QByteArray text;
-    text.reserve(body.size() + 160);
+    text.reserve(length + 160);
     text.append("{\"result\":{\"data\":")
-        .append(body)
+        .append(data, length)
         .append(",\"error_code\":\"")
         .append(qlolite::KxCommonJsApi::errorCodeString(code).toUtf8())
         .append("\",\"network_end_time\":\"")
@@ -558,9 +571,12 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
         code = CodeTimeout;
 
     const bool json = access->type() == QLatin1String("json");
-    if (json && WrittenFormCheck::holds(access->rawResult())) {
-        callbackToJS(access->callback(), answerAsWritten(*access, code), true);
-        return;
+    if (json) {
+        int length = 0;
+        if (const char* data = WrittenFormCheck::find(access->rawResult(), length)) {
+            callbackToJS(access->callback(), answerAsWritten(*access, code, data, length), true);
+            return;
+        }
     }
     // The answer is built in place, the body's tree moved into it, and written once.
     Json::Value answer(Json::objectValue);

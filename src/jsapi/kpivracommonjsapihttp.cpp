@@ -85,11 +85,14 @@ QString refusedUrlAnswer()
     return JsonHelper::jsonValueToString(answer);
 }
 
-// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
-bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args)
+QUrl pageUrl(const QVariantMap& args)
 {
-    const QUrl url
-        = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    return pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+}
+
+// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
+bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args, const QUrl& url)
+{
     if (isWebUrl(url))
         return false;
     KxLoggerLite::writeWarning(pivra::logtag::commonJsApi, QStringLiteral("page request refused: not an http(s) URL"));
@@ -362,8 +365,9 @@ void KPivraCommonJsApi::httpGet(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation, url);
         httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
     }
 }
@@ -373,8 +377,9 @@ void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation, url);
         httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
     }
 }
@@ -384,8 +389,9 @@ void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation, url);
         httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
     }
 }
@@ -498,11 +504,15 @@ void KPivraCommonJsApi::onHttpAccessDone(KPivraCommonHttpAccess* access)
 
 QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetworkAccessManager::Operation op)
 {
-    const QString urlText = args.value(QStringLiteral("url")).toString();
+    return getNetRequest(args, op, pageUrl(args));
+}
+
+QNetworkRequest KPivraCommonJsApi::getNetRequest(
+    const QVariantMap& args, QNetworkAccessManager::Operation op, const QUrl& url)
+{
     const bool eraseHisCookie = args.value(QStringLiteral("eraseHisCookie"), false).toBool();
     const QVariantMap cookies = safeCookies(args.value(QStringLiteral("cookie")).toMap());
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
-    const QUrl url = pageUrl(urlText, args.value(QStringLiteral("bEncode"), true).toBool());
 
     QNetworkCookieJar* jar = networkAccessManager()->cookieJar();
     if (!cookies.isEmpty() && jar) {

@@ -158,13 +158,18 @@ void BM_PageHttpGet(benchmark::State& state)
 }
 BENCHMARK(BM_PageHttpGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Anchor: the same GET through a bare access manager.
+// Anchor: the same GET through a bare access manager. It carries the two header lines the page's
+// request gets (the library's and the account's), so that the server echoes the same answer to both
+// and its work and the answer's size are no part of the ratio.
 void BM_RawManagerGet(benchmark::State& state)
 {
     QNetworkAccessManager manager;
     const QUrl url(g_server->url(QStringLiteral("/http/echo")));
     for (auto _ : state) {
-        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+        QNetworkRequest request(url);
+        request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+        request.setRawHeader("X-Pivra-Decorated", "GET");
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
         if (!waitOnEvents([&] { return reply->isFinished(); }, 10000))
             state.SkipWithError("no answer");
         benchmark::DoNotOptimize(reply->readAll());

@@ -173,6 +173,8 @@ protected:
     void initUserInfo();
 
     QNetworkRequest getNetRequest(const QVariantMap& args, QNetworkAccessManager::Operation op);
+    // The same for the page URL already made of args.
+    QNetworkRequest getNetRequest(const QVariantMap& args, QNetworkAccessManager::Operation op, const QUrl& url);
     void httpAction(QNetworkReply* reply, const QVariantMap& args, const QString& method);
     void handleHttpAccess(KPivraCommonHttpAccess* access);
     void addHttpAccess(KPivraCommonHttpAccess* access);

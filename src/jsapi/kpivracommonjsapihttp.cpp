@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -84,11 +85,14 @@ QString refusedUrlAnswer()
     return JsonHelper::jsonValueToString(answer);
 }
 
-// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
-bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args)
+QUrl pageUrl(const QVariantMap& args)
 {
-    const QUrl url
-        = pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+    return pageUrl(args.value(QStringLiteral("url")).toString(), args.value(QStringLiteral("bEncode"), true).toBool());
+}
+
+// True when the page's URL is no web URL: nothing is sent and its callback hears of a network error.
+bool refuseNonWebUrl(KPivraCommonJsApi& api, const QVariantMap& args, const QUrl& url)
+{
     if (isWebUrl(url))
         return false;
     KxLoggerLite::writeWarning(pivra::logtag::commonJsApi, QStringLiteral("page request refused: not an http(s) URL"));
@@ -145,6 +149,192 @@ bool parseJsonBody(const QByteArray& body, Json::Value& out)
     return true;
 }
 
+// Finds whether a body is, but for blanks around it, a non-empty JSON object or array in exactly
+// the form the answer writer gives it: no blanks within, member names in ascending byte order and
+// none repeated, integers without leading zeros, only the escapes the writer uses and no control
+// bytes. Such a body is its own rewrite and goes into the answer as it came; any other takes the
+// reader and the writer.
+class WrittenFormCheck {
+public:
+    // The value's bytes within body, or null when the body is not in written form.
+    static const char* find(const QByteArray& body, int& length)
+    {
+        const char* from = body.constData();
+        const char* to = from + body.size();
+        while (from != to && isBlank(*from))
+            ++from;
+        while (to != from && isBlank(to[-1]))
+            --to;
+        if (to - from < 3 || (*from != '{' && *from != '[') || from[1] == '}' || from[1] == ']')
+            return nullptr;
+        WrittenFormCheck check(from, to);
+        if (!check.value() || check.p != to)
+            return nullptr;
+        length = static_cast<int>(to - from);
+        return from;
+    }
+
+private:
+    // Deeper bodies are left to the reader, which knows its own limit.
+    static const int kMaxDepth = 64;
+
+    // The blanks the reader skips.
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    WrittenFormCheck(const char* from, const char* to)
+        : p(from)
+        , end(to)
+    {
+    }
+
+    bool value()
+    {
+        if (p == end)
+            return false;
+        switch (*p) {
+        case '{':
+            return object();
+        case '[':
+            return array();
+        case '"':
+            return string();
+        case 't':
+            return word("true", 4);
+        case 'f':
+            return word("false", 5);
+        case 'n':
+            return word("null", 4);
+        default:
+            return integer();
+        }
+    }
+
+    bool word(const char* text, ptrdiff_t length)
+    {
+        if (end - p < length || std::memcmp(p, text, static_cast<size_t>(length)) != 0)
+            return false;
+        p += length;
+        return true;
+    }
+
+    // At most 18 digits, so it is an integer to the reader whatever the digits; "-0" is written "0".
+    bool integer()
+    {
+        const char* const start = p;
+        if (*p == '-')
+            ++p;
+        const char* const digits = p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        const ptrdiff_t count = p - digits;
+        return count > 0 && count <= 18 && (*digits != '0' || (count == 1 && digits == start));
+    }
+
+    bool string()
+    {
+        ++p;
+        for (;;) {
+            while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
+                ++p;
+            if (p == end || static_cast<unsigned char>(*p) < 0x20)
+                return false;
+            if (*p == '"')
+                break;
+            if (++p == end || !std::strchr("\"\\bfnrt", *p) || *p == '\0')
+                return false;
+            ++p;
+        }
+        ++p;
+        return true;
+    }
+
+    bool array()
+    {
+        if (++depth > kMaxDepth)
+            return false;
+        if (++p != end && *p == ']') {
+            ++p;
+            --depth;
+            return true;
+        }
+        for (;;) {
+            if (!value() || p == end)
+                return false;
+            if (*p == ']')
+                break;
+            if (*p++ != ',')
+                return false;
+        }
+        ++p;
+        --depth;
+        return true;
+    }
+
+    bool object()
+    {
+        if (++depth > kMaxDepth)
+            return false;
+        if (++p != end && *p == '}') {
+            ++p;
+            --depth;
+            return true;
+        }
+        const char* lastName = nullptr;
+        size_t lastLength = 0;
+        for (;;) {
+            if (p == end || *p != '"')
+                return false;
+            const char* const name = p + 1;
+            if (!string())
+                return false;
+            // Escaped names would be ordered by what they stand for, not by their text.
+            const size_t length = static_cast<size_t>(p - 1 - name);
+            if (std::memchr(name, '\\', length))
+                return false;
+            if (lastName) {
+                const int order = std::memcmp(lastName, name, qMin(lastLength, length));
+                if (order > 0 || (order == 0 && lastLength >= length))
+                    return false;
+            }
+            lastName = name;
+            lastLength = length;
+            if (p == end || *p++ != ':' || !value() || p == end)
+                return false;
+            if (*p == '}')
+                break;
+            if (*p++ != ',')
+                return false;
+        }
+        ++p;
+        --depth;
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+    int depth = 0;
+};
+
+// The answer the writer would give for a body in written form: the other members are numbers or
+// number texts, which need no escapes, in the writer's order.
+QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const char* data, int length)
+{
+    QByteArray text;
+    text.reserve(length + 160);
+    text.append("{\"result\":{\"data\":")
+        .append(data, length)
+        .append(",\"error_code\":\"")
+        .append(qlolite::KxCommonJsApi::errorCodeString(code).toUtf8())
+        .append("\",\"network_end_time\":\"")
+        .append(access.getEndTimeStamp().toUtf8())
+        .append("\",\"network_error_code\":")
+        .append(QByteArray::number(static_cast<int>(access.networkErrorCode())))
+        .append(",\"network_start_time\":\"")
+        .append(access.getTimeStamp().toUtf8())
+        .append("\"}}");
+    return QString::fromUtf8(text);
+}
+
 // The compact JSON text of an answer, as JsonHelper writes it, by one writer kept per thread.
 QString answerText(const Json::Value& answer)
 {
@@ -175,8 +365,9 @@ void KPivraCommonJsApi::httpGet(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::GetOperation, url);
         httpAction(networkAccessManager()->get(request), args, QStringLiteral("get"));
     }
 }
@@ -186,8 +377,9 @@ void KPivraCommonJsApi::httpPost(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::PostOperation, url);
         httpAction(networkAccessManager()->post(request, postBody(args)), args, QStringLiteral("post"));
     }
 }
@@ -197,8 +389,9 @@ void KPivraCommonJsApi::httpDelete(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     if (args.isEmpty())
         return;
-    if (!refuseNonWebUrl(*this, args)) {
-        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation);
+    const QUrl url = pageUrl(args);
+    if (!refuseNonWebUrl(*this, args, url)) {
+        const QNetworkRequest request = getNetRequest(args, QNetworkAccessManager::DeleteOperation, url);
         httpAction(networkAccessManager()->deleteResource(request), args, QStringLiteral("delete"));
     }
 }
@@ -311,11 +504,15 @@ void KPivraCommonJsApi::onHttpAccessDone(KPivraCommonHttpAccess* access)
 
 QNetworkRequest KPivraCommonJsApi::getNetRequest(const QVariantMap& args, QNetworkAccessManager::Operation op)
 {
-    const QString urlText = args.value(QStringLiteral("url")).toString();
+    return getNetRequest(args, op, pageUrl(args));
+}
+
+QNetworkRequest KPivraCommonJsApi::getNetRequest(
+    const QVariantMap& args, QNetworkAccessManager::Operation op, const QUrl& url)
+{
     const bool eraseHisCookie = args.value(QStringLiteral("eraseHisCookie"), false).toBool();
     const QVariantMap cookies = safeCookies(args.value(QStringLiteral("cookie")).toMap());
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
-    const QUrl url = pageUrl(urlText, args.value(QStringLiteral("bEncode"), true).toBool());
 
     QNetworkCookieJar* jar = networkAccessManager()->cookieJar();
     if (!cookies.isEmpty() && jar) {
@@ -383,11 +580,19 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     else if (access->isTimeout())
         code = CodeTimeout;
 
+    const bool json = access->type() == QLatin1String("json");
+    if (json) {
+        int length = 0;
+        if (const char* data = WrittenFormCheck::find(access->rawResult(), length)) {
+            callbackToJS(access->callback(), answerAsWritten(*access, code, data, length), true);
+            return;
+        }
+    }
     // The answer is built in place, the body's tree moved into it, and written once.
     Json::Value answer(Json::objectValue);
     Json::Value& inner = answer["result"];
     inner = Json::Value(Json::objectValue);
-    if (access->type() == QLatin1String("json")) {
+    if (json) {
         Json::Value body;
         if (parseJsonBody(access->rawResult(), body)) {
             inner["data"].swap(body);

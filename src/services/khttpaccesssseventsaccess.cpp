@@ -9,9 +9,10 @@
 
 namespace {
 
-// Bytes taken from the reply per step: small enough that the held bytes stay in the cache and in
-// reused heap memory, large enough that a step costs little beside the bytes.
-const qint64 kReadStep = 64 * 1024;
+// Bytes taken from the reply per step: small enough that a step's bytes are still in the first-level
+// cache when its lines are looked at, and the held bytes in reused heap memory; large enough that a
+// step costs little beside the bytes.
+const qint64 kReadStep = 16 * 1024;
 // Whatever the setting says, no longer line is kept: the held bytes (up to twice a line, plus one
 // step) must fit a QByteArray.
 const qint64 kLongestLine = 1 << 28;
@@ -34,6 +35,7 @@ KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
     QStringList& events_, QNetworkReply* reply, const QString& callback, const QString& type, int timeout)
     : KPivraCommonHttpAccess(reply, callback, type, timeout)
     , events(&events_)
+    , maxLine(qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine))
 {
     if (reply)
         connect(reply, &QNetworkReply::readyRead, this, &KHttpAccessSSEventsAccess::onSSEEvent);
@@ -55,7 +57,7 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
     auto* source = qobject_cast<QNetworkReply*>(sender());
     if (!source)
         return;
-    const qint64 maxLine = qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine);
+    const ReplySignalScope scope(this);
     QStringList found;
     for (;;) {
         const qint64 wanted = qMin(source->bytesAvailable(), kReadStep);

@@ -6,8 +6,8 @@
 
 // An exchange over a server-sent-event stream: while the reply runs, every "data:" line's remainder
 // (leading blank and line end kept) is appended to the caller's list and signalled per read. Lines
-// longer than the configured limit are dropped. An incomplete last line is kept as the exchange's
-// body when the reply ends. The list must outlive the exchange.
+// longer than the configured limit (read once, when the exchange is made) are dropped. An incomplete
+// last line is kept as the exchange's body when the reply ends. The list must outlive the exchange.
 class KHttpAccessSSEventsAccess : public KPivraCommonHttpAccess {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ private slots:
 
 private:
     QStringList* events;
+    const qint64 maxLine;
     // Bytes read from the reply: [m_pendingStart, size) is the start of a line whose end has not come
     // yet; no line end lies before m_scanFrom. Without m_zeroHeld no zero byte is held.
     QByteArray pending;

@@ -68,13 +68,32 @@ KPivraCommonHttpAccess::KPivraCommonHttpAccess(
 KPivraCommonHttpAccess::~KPivraCommonHttpAccess()
 {
     if (reply) {
+        // Inside one of its own signals (a report handler releasing the exchange) a reply must
+        // outlive the emission; a finished one released later goes at once, sparing the event loop
+        // a round per exchange.
         reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
+        if (reply->isFinished() && replySignalDepth == 0) {
+            delete reply.data();
+        } else {
+            if (reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+        }
     }
     if (encryptContent)
         encryptContent->deleteLater();
+}
+
+KPivraCommonHttpAccess::ReplySignalScope::ReplySignalScope(KPivraCommonHttpAccess* access_)
+    : access(access_)
+{
+    ++access_->replySignalDepth;
+}
+
+KPivraCommonHttpAccess::ReplySignalScope::~ReplySignalScope()
+{
+    if (access)
+        --access->replySignalDepth;
 }
 
 void KPivraCommonHttpAccess::go()
@@ -148,7 +167,7 @@ void KPivraCommonHttpAccess::setHttpMethod(const QString& method_)
 
 QString KPivraCommonHttpAccess::getUrl() const
 {
-    return url;
+    return url.toString();
 }
 
 int KPivraCommonHttpAccess::getHttpStatusCode() const
@@ -207,6 +226,7 @@ void KPivraCommonHttpAccess::onDone()
 {
     if (notified)
         return;
+    const ReplySignalScope scope(this);
     disconnectSlot();
     if (reply) {
         m_rawResult = takeUnreadBody(*reply);
@@ -224,6 +244,7 @@ void KPivraCommonHttpAccess::onError(QNetworkReply::NetworkError code)
 {
     if (notified)
         return;
+    const ReplySignalScope scope(this);
     disconnectSlot();
     m_isNetworkError = true;
     errorCode = code;
@@ -245,6 +266,7 @@ void KPivraCommonHttpAccess::onTimeout()
 void KPivraCommonHttpAccess::checkBodySize()
 {
     // Unread bytes pile up in the reply; a reply past the limit is cut off and fails.
+    const ReplySignalScope scope(this);
     if (reply && reply->bytesAvailable() > limits.maxBodySize)
         reply->abort();
 }
@@ -255,7 +277,7 @@ void KPivraCommonHttpAccess::notify()
         return;
     elapsedMs = QDateTime::currentMSecsSinceEpoch() - startMs;
     if (reply)
-        url = reply->url().toString();
+        url = reply->url();
     notified = true;
     emit done(this);
 }

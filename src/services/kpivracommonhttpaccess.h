@@ -8,13 +8,15 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 class KHttpAccessEncryptApiContent;
 
 // One HTTP exchange: wraps a reply somebody else started and turns it into exactly one `done` report,
 // whichever of finish, error and time-out comes first. The body is kept (a deflate body inflated, up to
 // a configured size). The exchange owns the reply and the optional encryption companion from
-// construction on and releases both when it is destroyed, aborting a reply still running. The creator
+// construction on and releases both when it is destroyed, aborting a reply still running (a finished
+// reply is deleted at once unless the exchange is destroyed inside one of its signals). The creator
 // owns the exchange and destroys it after `done`. Lives on the thread of the reply's manager.
 class KPivraCommonHttpAccess : public QObject {
     Q_OBJECT
@@ -55,6 +57,19 @@ signals:
     void done(KPivraCommonHttpAccess* access);
 
 protected:
+    // Held by each slot of a reply signal while it runs (the exchange may be destroyed meanwhile), so
+    // that the reply is not deleted inside its own emission.
+    class ReplySignalScope {
+    public:
+        explicit ReplySignalScope(KPivraCommonHttpAccess* access);
+        ~ReplySignalScope();
+        ReplySignalScope(const ReplySignalScope&) = delete;
+        ReplySignalScope& operator=(const ReplySignalScope&) = delete;
+
+    private:
+        QPointer<KPivraCommonHttpAccess> access;
+    };
+
     QNetworkReply* networkReply() const;
     // The body left when the reply ends: what the reply still holds. A subclass that reads the body
     // as it comes adds what it held back.
@@ -85,6 +100,8 @@ private:
     QString method;
     qint64 startMs = 0;
     qint64 elapsedMs = 0;
-    QString url;
+    // Made text only when asked for.
+    QUrl url;
     QPointer<KHttpAccessEncryptApiContent> encryptContent;
+    int replySignalDepth = 0;
 };

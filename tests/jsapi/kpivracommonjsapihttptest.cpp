@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -219,6 +220,58 @@ TEST_F(JsApiHttpTest, AnswersAfterAnUnreadableBodyAreWhole)
         EXPECT_TRUE(answer[0].payload.startsWith(
             QStringLiteral("{\"result\":{\"data\":{\"a\":\"x\",\"b\":[1]},\"error_code\":\"0\",")))
             << answer[0].payload.toStdString();
+    }
+}
+
+// The page gets a JSON body written anew: compact, members in ascending byte order of their names,
+// the last of a repeated name, numbers and escapes as the writer puts them, other bytes as they came.
+TEST_F(JsApiHttpTest, JsonBodiesAreAnsweredInTheirCompactSortedForm)
+{
+    const struct {
+        QByteArray body;
+        QByteArray data;
+        int status = 200;
+    } cases[] = {
+        { R"({"":0,"a":[true,false,null,-5,0,123456789012345678],"b":{"c":"x\n\"\\\b\f\r\ty/"},"c":{},"d":[]})",
+            R"({"":0,"a":[true,false,null,-5,0,123456789012345678],"b":{"c":"x\n\"\\\b\f\r\ty/"},"c":{},"d":[]})" },
+        { "[\"\xe4\xb8\xad\xff\x7f\",[[]]]", "[\"\xe4\xb8\xad\xff\x7f\",[[]]]" },
+        { R"({"b":1,"a":2})", R"({"a":2,"b":1})" },
+        { R"({"ab":1,"a":2})", R"({"a":2,"ab":1})" },
+        { R"([{"z":1,"y":[{"b":0,"a":0}]}])", R"([{"y":[{"a":0,"b":0}],"z":1}])" },
+        { "{ \"a\" : [ 1 , 2 ] }\n", R"({"a":[1,2]})" },
+        { "\r\n\t [\"x\"] \n", R"(["x"])" },
+        { "[1]\n\n", "[1]" },
+        { R"({"a":1,"a":2})", R"({"a":2})" },
+        { R"([0.5,1e2,-0,01,12345678901234567890,99999999999999999999])",
+            R"([0.5,100.0,0,1,12345678901234567890,1e+20])" },
+        { R"({"a":"\u00e9\/","b":"\ud83d\ude00"})", "{\"a\":\"\xc3\xa9/\",\"b\":\"\xf0\x9f\x98\x80\"}" },
+        { R"({"aZ":2,"a\n":1})", R"({"a\n":1,"aZ":2})" },
+        { "[\"a\x01\"]", R"(["a\u0001"])" },
+        { QByteArray(70, '[') + "1" + QByteArray(70, ']'), QByteArray(70, '[') + "1" + QByteArray(70, ']') },
+        { R"({"e":[1]})", R"({"e":[1]})", 500 },
+        { R"({"f":1,"e":2})", R"({"e":2,"f":1})", 500 },
+    };
+    const QRegularExpression shape(QStringLiteral("^\\{\"result\":\\{\"data\":(.*),\"error_code\":\"(\\d+)\","
+                                                  "\"network_end_time\":\"(\\d+)\",\"network_error_code\":(\\d+),"
+                                                  "\"network_start_time\":\"(\\d+)\"\\}\\}$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        storestub::ScriptedResponse response;
+        response.status = cases[i].status;
+        response.body = cases[i].body;
+        const QString path = QStringLiteral("/json/%1").arg(i);
+        server.setResponse(QStringLiteral("GET"), path, response);
+        const QString callback = QStringLiteral("onJson%1").arg(i);
+        call(QStringLiteral("httpGet"), QJsonObject { { "url", server.url(path) }, { "callback", callback } });
+        const QList<KxPageMessage> answer = callbacksTo(callback);
+        ASSERT_EQ(answer.size(), 1) << i;
+        const QRegularExpressionMatch parts = shape.match(answer[0].payload);
+        ASSERT_TRUE(parts.hasMatch()) << i << ": " << answer[0].payload.toStdString();
+        EXPECT_EQ(parts.captured(1), QString::fromUtf8(cases[i].data)) << i;
+        const bool failed = cases[i].status != 200;
+        EXPECT_EQ(parts.captured(2), failed ? "7" : "0") << i;
+        EXPECT_EQ(parts.captured(4), failed ? "401" : "0") << i;
+        EXPECT_LE(parts.captured(5).toLongLong(), parts.captured(3).toLongLong()) << i;
     }
 }
 

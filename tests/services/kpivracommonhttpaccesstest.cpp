@@ -190,6 +190,37 @@ TEST_F(HttpAccessTest, ReleasingARunningExchangeAbortsItsReplyAndItsCompanion)
     EXPECT_EQ(spy.count(), 0);
 }
 
+// Released after its report, an exchange deletes its finished reply at once; released inside the
+// report (within the reply's own signal) it leaves the reply to the event loop.
+TEST_F(HttpAccessTest, ReleasingAFinishedExchangeDeletesItsReplyAtOnceOutsideItsSignals)
+{
+    for (const bool insideReport : { false, true }) {
+        auto* access
+            = new KPivraCommonHttpAccess(get(QStringLiteral("/http/delay?body=%5B1%5D")), QString(), QString(), 0);
+        QPointer<QNetworkReply> reply(manager.findChildren<QNetworkReply*>().value(0));
+        ASSERT_TRUE(reply);
+        bool reported = false;
+        QObject::connect(access, &KPivraCommonHttpAccess::done, [&](KPivraCommonHttpAccess* done) {
+            reported = true;
+            EXPECT_EQ(done->rawResult(), "[1]");
+            EXPECT_EQ(done->getUrl(), reply->url().toString());
+            if (insideReport) {
+                delete done;
+                EXPECT_TRUE(reply);
+            }
+        });
+        access->go();
+        ASSERT_TRUE(waitFor([&] { return reported; })) << insideReport;
+        if (!insideReport) {
+            ASSERT_TRUE(reply);
+            delete access;
+            EXPECT_FALSE(reply);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(reply) << insideReport;
+    }
+}
+
 TEST_F(HttpAccessTest, WithoutAReplyNothingIsReadable)
 {
     KPivraCommonHttpAccess access;
@@ -403,6 +434,31 @@ INSTANTIATE_TEST_SUITE_P(Exchange, EventLineTest,
         LineCase { "IncompleteLastLineIsTheBody", { "data: a\nda", "ta: b" }, 100, { " a\n" }, "data: b" },
         LineCase { "DroppedLastLineIsNoBody", { "data: a\n", "data: 123456789" }, 10, { " a\n" }, "" }),
     [](const testing::TestParamInfo<LineCase>& p) { return p.param.name; });
+
+// A stream keeps the line limit it started with; a changed limit applies to the next stream.
+TEST_F(EventLineTest, TheLineLimitIsReadWhenTheStreamStarts)
+{
+    setSetting(QStringLiteral("sseMaxLineLength"), 10);
+    QStringList events;
+    auto* reply = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, reply, QString(), QString(), 0);
+        setSetting(QStringLiteral("sseMaxLineLength"), 100);
+        reply->feed("data: 123456789\ndata: z\n");
+        reply->end();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(events, QStringList { QStringLiteral(" z\n") });
+
+    auto* next = new pivratest::FedReply;
+    {
+        KHttpAccessSSEventsAccess access(events, next, QString(), QString(), 0);
+        next->feed("data: 123456789\n");
+        next->end();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(events, QStringList({ QStringLiteral(" z\n"), QStringLiteral(" 123456789\n") }));
+}
 
 TEST_F(EventLineTest, AReadOfManyStepsGivesOneBatchInOrder)
 {

@@ -248,40 +248,53 @@ private:
         return true;
     }
 
-    bool array()
+    // At an opening bracket: false past the depth limit; done when the closing bracket follows at once.
+    bool enter(char close, bool& done)
     {
         if (++depth > kMaxDepth)
             return false;
-        if (++p != end && *p == ']') {
+        done = ++p != end && *p == close;
+        if (done) {
+            ++p;
+            --depth;
+        }
+        return true;
+    }
+
+    // After an element: a comma goes on; the closing bracket ends the container (done).
+    bool next(char close, bool& done)
+    {
+        if (p == end)
+            return false;
+        done = *p == close;
+        if (done) {
             ++p;
             --depth;
             return true;
         }
-        for (;;) {
-            if (!value() || p == end)
-                return false;
-            if (*p == ']')
-                break;
-            if (*p++ != ',')
+        return *p++ == ',';
+    }
+
+    bool array()
+    {
+        bool done = false;
+        if (!enter(']', done))
+            return false;
+        while (!done) {
+            if (!value() || !next(']', done))
                 return false;
         }
-        ++p;
-        --depth;
         return true;
     }
 
     bool object()
     {
-        if (++depth > kMaxDepth)
+        bool done = false;
+        if (!enter('}', done))
             return false;
-        if (++p != end && *p == '}') {
-            ++p;
-            --depth;
-            return true;
-        }
         const char* lastName = nullptr;
         size_t lastLength = 0;
-        for (;;) {
+        while (!done) {
             if (p == end || *p != '"')
                 return false;
             const char* const name = p + 1;
@@ -298,15 +311,9 @@ private:
             }
             lastName = name;
             lastLength = length;
-            if (p == end || *p++ != ':' || !value() || p == end)
-                return false;
-            if (*p == '}')
-                break;
-            if (*p++ != ',')
+            if (p == end || *p++ != ':' || !value() || !next('}', done))
                 return false;
         }
-        ++p;
-        --depth;
         return true;
     }
 

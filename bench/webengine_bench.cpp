@@ -1,5 +1,5 @@
 // window.pivra.call against a plain QWebChannel object in one page of the real engine: sequential
-// round trips and pipelined calls (1,000 in flight), both answered with the same 1 KB text. The
+// round trips and pipelined calls (1,000 in flight), both answered with the same 1 KB object. The
 // page times each round itself; the benchmarks report those times.
 #include "benchratioreporter.h"
 
@@ -30,11 +30,6 @@ namespace {
 const int kSequentialCalls = 200;
 const int kPipelinedCalls = 1000;
 
-QString answerText()
-{
-    return QStringLiteral("{\"callstatus\":\"ok\",\"data\":\"%1\"}").arg(QString(1000, QLatin1Char('a')));
-}
-
 class BenchApi : public qlolite::KxCommonJsApi {
     Q_OBJECT
 public:
@@ -54,14 +49,15 @@ private:
     std::string m_data = std::string(1000, 'a');
 };
 
-// The plain tool: a channel object whose slot answers the same text.
+// The plain tool: a channel object whose slot answers the same object, so that both pages get the
+// answer as an object.
 class PlainEcho : public QObject {
     Q_OBJECT
 public:
-    QString answer = answerText();
+    QJsonObject answer { { "callstatus", "ok" }, { "data", QString(1000, QLatin1Char('a')) } };
 
 public slots:
-    QString echo(const QJsonObject& params)
+    QJsonObject echo(const QJsonObject& params)
     {
         Q_UNUSED(params)
         return answer;

@@ -259,9 +259,10 @@ bool KxWebEngineBackend::isPageReady() const
     return m_pageReady;
 }
 
-QJsonArray KxWebEngineBackend::answerCalls(const QString& token, const QJsonArray& calls)
+QVariantList KxWebEngineBackend::answerCalls(const QString& token, const QJsonArray& calls)
 {
-    QJsonArray answers { token };
+    QVariantList answers { token };
+    answers.reserve(1 + calls.size());
     const bool current = !token.isEmpty() && token == m_token;
     if (!current)
         KxLoggerLite::writeWarning(QString::fromLatin1(kTag), QStringLiteral("calls of an unknown document refused"));
@@ -283,7 +284,7 @@ QJsonArray KxWebEngineBackend::answerCalls(const QString& token, const QJsonArra
     return answers;
 }
 
-void KxWebEngineBackend::answerCall(qint64 callId, const QString& callText, QJsonArray& answers)
+void KxWebEngineBackend::answerCall(qint64 callId, const QString& callText, QVariantList& answers)
 {
     QPointer<KxWebEngineBackend> guard(this);
     const bool bound = m_container->jsObject() != nullptr;

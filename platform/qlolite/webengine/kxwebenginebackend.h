@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 class KxWebEngineBridge;
 class KxWebViewContainer;
@@ -54,8 +55,9 @@ public:
     bool isPageReady() const;
 
     // For the bridge: the calls a document posted ([id, text, ...]) and their answers
-    // ([token, id, resultText, ...]); every call is answered once.
-    QJsonArray answerCalls(const QString& token, const QJsonArray& calls);
+    // ([token, id, resultText, ...]); every call is answered once. The answers are a variant list,
+    // which the channel writes out as it is (a JSON array would be turned into one and back).
+    QVariantList answerCalls(const QString& token, const QJsonArray& calls);
     // For the bridge: the document of token has connected, or is being left.
     void documentReady(const QString& token);
     void documentGone(const QString& token);
@@ -79,7 +81,7 @@ private:
         QString payload;
     };
 
-    void answerCall(qint64 callId, const QString& callText, QJsonArray& answers);
+    void answerCall(qint64 callId, const QString& callText, QVariantList& answers);
     void deliverQueued();
     void endReadiness();
     void onLoadStarted();

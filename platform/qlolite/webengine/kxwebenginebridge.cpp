@@ -15,9 +15,9 @@ void KxWebEngineBridge::sendMessage(
     emit message(token, kind, static_cast<double>(callId), function, payload);
 }
 
-QJsonArray KxWebEngineBridge::post(const QString& token, const QJsonArray& calls)
+QVariantList KxWebEngineBridge::post(const QString& token, const QJsonArray& calls)
 {
-    return m_backend ? m_backend->answerCalls(token, calls) : QJsonArray { token };
+    return m_backend ? m_backend->answerCalls(token, calls) : QVariantList { token };
 }
 
 void KxWebEngineBridge::ready(const QString& token)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 class KxWebEngineBackend;
 
@@ -22,7 +23,7 @@ public:
 public slots:
     // Calls of one document that were ready together: [id, callText, id, callText, ...]. Answers
     // all of them, in order: [token, id, resultText, id, resultText, ...].
-    QJsonArray post(const QString& token, const QJsonArray& calls);
+    QVariantList post(const QString& token, const QJsonArray& calls);
     // The document of token has connected its end of the channel, or is being left.
     void ready(const QString& token);
     void gone(const QString& token);

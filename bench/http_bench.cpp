@@ -1,3 +1,5 @@
+#include "control/webviewcontrol.h"
+#include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "services/khttpaccesssseventsaccess.h"
 #include "services/kpivracommonhttpaccess.h"
@@ -17,11 +19,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,45 +148,124 @@ bool waitOnEvents(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// A page's GET through the library, answered to the page. The call text comes ready, as from the
+// page, and the answer is heard as it goes out: neither the test helpers that build calls nor those
+// that keep messages are part of it.
+class PageGet {
+public:
+    PageGet()
+        : m_api(&m_container, nullptr)
+    {
+        Json::Value call(Json::objectValue);
+        call["method"] = "httpGet";
+        call["params"]["url"] = g_server->url(QStringLiteral("/http/echo")).toStdString();
+        call["params"]["callback"] = "onAnswer";
+        call["id"] = 1;
+        m_callText = JsonHelper::jsonValueToString(call);
+        QObject::connect(&m_container, &KxWebViewContainer::pageMessageSent, [this](const KxPageMessage& message) {
+            if (message.kind == KxPageMessage::Callback || message.kind == KxPageMessage::RawCallback)
+                m_answered = true;
+        });
+    }
+
+    bool run()
+    {
+        m_answered = false;
+        m_container.postFromPage(m_callText, 1);
+        return waitOnEvents([this] { return m_answered; }, 10000);
+    }
+
+private:
+    KxWebViewContainer m_container;
+    BenchApi m_api;
+    QString m_callText;
+    bool m_answered = false;
+};
+
+// Anchor: the same GET through a bare access manager. It carries the two header lines the page's
+// request gets (the library's and the account's), so that the server echoes the same answer to both
+// and its work and the answer's size are no part of the ratio.
+class RawGet {
+public:
+    bool run()
+    {
+        QNetworkRequest request(m_url);
+        request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+        request.setRawHeader("X-Pivra-Decorated", "GET");
+        std::unique_ptr<QNetworkReply> reply(m_manager.get(request));
+        if (!waitOnEvents([&] { return reply->isFinished(); }, 10000))
+            return false;
+        benchmark::DoNotOptimize(reply->readAll());
+        return true;
+    }
+
+private:
+    QNetworkAccessManager m_manager;
+    const QUrl m_url { g_server->url(QStringLiteral("/http/echo")) };
+};
+
 void BM_PageHttpGet(benchmark::State& state)
 {
-    KxWebViewContainer container;
-    BenchApi api(&container, nullptr);
-    const QString params
-        = QStringLiteral("{\"url\":\"%1\",\"callback\":\"onAnswer\"}").arg(g_server->url(QStringLiteral("/http/echo")));
+    PageGet get;
     for (auto _ : state) {
-        container.takePageMessages();
-        container.callFromPage(QStringLiteral("httpGet"), params);
-        if (!waitOnEvents([&] { return !container.pageCallbacks().isEmpty(); }, 10000))
+        if (!get.run())
             state.SkipWithError("no answer");
     }
 }
 BENCHMARK(BM_PageHttpGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Anchor: the same GET through a bare access manager. It carries the two header lines the page's
-// request gets (the library's and the account's), so that the server echoes the same answer to both
-// and its work and the answer's size are no part of the ratio.
 void BM_RawManagerGet(benchmark::State& state)
 {
-    QNetworkAccessManager manager;
-    const QUrl url(g_server->url(QStringLiteral("/http/echo")));
+    RawGet get;
     for (auto _ : state) {
-        QNetworkRequest request(url);
-        request.setRawHeader("X-Requested-With", "XMLHttpRequest");
-        request.setRawHeader("X-Pivra-Decorated", "GET");
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        if (!waitOnEvents([&] { return reply->isFinished(); }, 10000))
+        if (!get.run())
             state.SkipWithError("no answer");
-        benchmark::DoNotOptimize(reply->readAll());
     }
 }
 BENCHMARK(BM_RawManagerGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The two GETs in turn, each timed on its own, so that both meet the same state of the machine; each
+// repetition keeps the ratio of its two sums.
+std::vector<double> g_pairedRatios;
+
+void BM_PageAndRawGetInTurn(benchmark::State& state)
+{
+    PageGet page;
+    RawGet raw;
+    std::chrono::steady_clock::duration pageTime {};
+    std::chrono::steady_clock::duration rawTime {};
+    bool pageFirst = true;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool isPage = (i == 0) == pageFirst;
+            if (!(isPage ? page.run() : raw.run()))
+                state.SkipWithError("no answer");
+            (isPage ? pageTime : rawTime) += std::chrono::steady_clock::now() - start;
+        }
+        pageFirst = !pageFirst;
+    }
+    if (rawTime.count() > 0)
+        g_pairedRatios.push_back(static_cast<double>(pageTime.count()) / static_cast<double>(rawTime.count()));
+}
+BENCHMARK(BM_PageAndRawGetInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     pivratest::prepareProcessEnvironment();
+    // Nothing is kept of what is sent to the page, as in the product.
+    control::setPageMessageHistoryLimit(0);
     KVeskApplication app(argc, argv);
     pivratest::TestRoot root;
     pivratest::installStoreModules();
@@ -196,6 +280,9 @@ int main(int argc, char** argv)
     reporter.printRatio("BM_ExchangeInflate", "BM_ZlibUncompress");
     reporter.printRatio("BM_EventLineCollection", "BM_PlainLineSplit");
     reporter.printRatio("BM_PageHttpGet", "BM_RawManagerGet");
+    if (!g_pairedRatios.empty())
+        std::printf("ratio page httpGet / raw manager GET, in turn (median of %zu runs): %.2f\n", g_pairedRatios.size(),
+            median(g_pairedRatios));
     benchmark::Shutdown();
     return 0;
 }

@@ -341,11 +341,12 @@ private:
     // True for a unit a string holds as it is, one byte in UTF-8.
     static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; }
 
-    // Copies the plain units from p on as bytes to d, up to the first unit that is not plain;
-    // moves both past the run. Blocks may look past the string into the rest of the text (the
-    // string's closing quote stops the run anyway) and write up to kRunSlack bytes past the run.
+    // Room the block copy below needs at d: it writes whole blocks, part of one past the run.
     static constexpr std::ptrdiff_t kRunSlack = 8;
 
+    // Copies the plain units from p on as bytes to d (room up to limit), up to the first unit that is
+    // not plain; moves both past the run. Blocks may look past the string into the rest of the text:
+    // the string's closing quote stops the run anyway.
     static void copyPlainRun(const char16_t*& p, const char16_t* end, char*& d, const char* limit)
     {
 #ifdef PIVRA_JSON_SSE2

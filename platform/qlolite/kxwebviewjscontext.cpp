@@ -91,8 +91,8 @@ bool KxWebViewJSContext::parse(const QString& jsonText)
     // The call's tree becomes the context's without a copy: arguments may be large.
     if (!params || params->isNull())
         call["params"] = Json::Value(Json::objectValue);
-    if (member(call, "result")) {
-        if (call["result"].isObject())
+    if (const Json::Value* result = member(call, "result")) {
+        if (result->isObject())
             m_result.swap(call["result"]);
         call.removeMember("result");
     }

@@ -29,7 +29,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -342,23 +341,6 @@ QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const ch
     return QString::fromUtf8(text);
 }
 
-// The compact JSON text of an answer, as JsonHelper writes it, by one writer kept per thread.
-QString answerText(const Json::Value& answer)
-{
-    thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "";
-        builder["emitUTF8"] = true;
-        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
-    }();
-    thread_local std::ostringstream stream;
-    stream.str(std::string());
-    stream.clear();
-    writer->write(answer, &stream);
-    const std::string text = stream.str();
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
 {
     ctx.result()["encrypted"] = "error";
@@ -618,7 +600,7 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
     inner["network_error_code"] = static_cast<int>(access->networkErrorCode());
     inner["network_start_time"] = access->getTimeStamp().toStdString();
     inner["network_end_time"] = access->getEndTimeStamp().toStdString();
-    callbackToJS(access->callback(), answerText(answer), true);
+    callbackToJS(access->callback(), JsonHelper::jsonValueToString(answer), true);
 }
 
 void KPivraCommonJsApi::addHttpAccess(KPivraCommonHttpAccess* access)

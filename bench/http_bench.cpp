@@ -250,15 +250,6 @@ void BM_PageAndRawGetInTurn(benchmark::State& state)
 }
 BENCHMARK(BM_PageAndRawGetInTurn)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -282,7 +273,7 @@ int main(int argc, char** argv)
     reporter.printRatio("BM_PageHttpGet", "BM_RawManagerGet");
     if (!g_pairedRatios.empty())
         std::printf("ratio page httpGet / raw manager GET, in turn (median of %zu runs): %.2f\n", g_pairedRatios.size(),
-            median(g_pairedRatios));
+            pivrabench::median(g_pairedRatios));
     benchmark::Shutdown();
     return 0;
 }

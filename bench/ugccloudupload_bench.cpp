@@ -12,6 +12,7 @@
 #include "veskara/kveskapplication.h"
 
 #include "benchratioreporter.h"
+#include "benchwait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +61,7 @@ void BM_UploadStep(benchmark::State& state)
         state.ResumeTiming();
 
         step->exec();
-        pivratest::waitFor([&answers]() { return answers > 0; }, kWaitMs);
+        pivrabench::waitFor([&answers]() { return answers > 0; }, kWaitMs);
 
         state.PauseTiming();
         if (!succeeded)
@@ -85,7 +86,7 @@ void BM_PlainManagerPost(benchmark::State& state)
             QJsonObject { { "folder", "My Template" }, { "name", "bench.bin" }, { "size", kFileSize },
                 { "sha256", "s" } }).toJson();
         std::unique_ptr<QNetworkReply> info(manager.post(infoRequest, infoBody));
-        pivratest::waitFor([&info]() { return info->isFinished(); }, kWaitMs);
+        pivrabench::waitFor([&info]() { return info->isFinished(); }, kWaitMs);
         const QJsonObject data = QJsonDocument::fromJson(info->readAll()).object().value("data").toObject();
         QNetworkRequest request(QUrl(data.value("url").toString()));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
@@ -97,7 +98,7 @@ void BM_PlainManagerPost(benchmark::State& state)
         state.ResumeTiming();
 
         std::unique_ptr<QNetworkReply> reply(manager.post(request, &file));
-        pivratest::waitFor([&reply]() { return reply->isFinished(); }, kWaitMs);
+        pivrabench::waitFor([&reply]() { return reply->isFinished(); }, kWaitMs);
 
         state.PauseTiming();
         if (reply->error() != QNetworkReply::NoError || reply->rawHeader("X-Object-Key").isEmpty())

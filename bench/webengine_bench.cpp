@@ -2,6 +2,7 @@
 // round trips and pipelined calls (1,000 in flight), both answered with the same 1 KB object. The
 // page times each round itself; the benchmarks report those times.
 #include "benchratioreporter.h"
+#include "benchwait.h"
 
 #include "control/webviewcontrol.h"
 #include "qlolite/jsonhelper.h"
@@ -24,6 +25,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,7 @@ public:
     using qlolite::KxCommonJsApi::KxCommonJsApi;
     QWidget* widgetParent() override { return nullptr; }
     double elapsedMs = -1;
+    double plainMs = 0;
 
 public slots:
     void echo(KxWebViewJSContext& ctx)
@@ -43,7 +46,11 @@ public slots:
         ctx.result()["callstatus"] = "ok";
         ctx.result()["data"] = m_data;
     }
-    void report(KxWebViewJSContext& ctx) { elapsedMs = ctx.params()["ms"].asDouble(); }
+    void report(KxWebViewJSContext& ctx)
+    {
+        elapsedMs = ctx.params()["ms"].asDouble();
+        plainMs = ctx.params()["plainMs"].asDouble();
+    }
 
 private:
     std::string m_data = std::string(1000, 'a');
@@ -83,19 +90,48 @@ function pipelined(call, n) {
         calls.push(call());
     return Promise.all(calls).then(function () { return performance.now() - start; });
 }
-// A page client of its own beside the bridge's, on the same transport: each ignores replies it
-// did not ask for, and the two never have calls in flight at once.
+// A page client of its own beside the bridge's, on the same transport. Each message is read once
+// and handed to the client it is for: answers to the client that waits for them, signals to the
+// client of the object that sent them.
 function startPlain() {
     var transport = qt.webChannelTransport;
     var bridgeHandler = transport.onmessage;
-    new QWebChannel(transport, function (channel) { plain = channel.objects.plainEcho; pivra.call('report', { ms: 0 }); });
-    var pageHandler = transport.onmessage;
+    var plainChannel = new QWebChannel(transport, function (channel) {
+        plain = channel.objects.plainEcho;
+        pivra.call('report', { ms: 0 });
+    });
+    var plainHandler = transport.onmessage;
     transport.onmessage = function (m) {
-        try { bridgeHandler(m); } catch (e) {}
-        try { pageHandler(m); } catch (e) {}
+        var data = JSON.parse(m.data);
+        var forPlain = data.type === 10 ? plainChannel.execCallbacks[data.id] !== undefined
+                                        : data.object === 'plainEcho';
+        (forPlain ? plainHandler : bridgeHandler)({ data: data });
     };
 }
+// Blocks of calls of the two in turn, so that both meet the same state of the machine.
+function inTurn(n) {
+    var times = { pivra: 0, plain: 0 };
+    var calls = { pivra: pivraCall, plain: plainCall };
+    var block = 10;
+    function round(k) {
+        if (k * block >= n)
+            return Promise.resolve();
+        var order = k % 2 ? ['plain', 'pivra'] : ['pivra', 'plain'];
+        return sequential(calls[order[0]], block).then(function (ms) {
+            times[order[0]] += ms;
+            return sequential(calls[order[1]], block);
+        }).then(function (ms) {
+            times[order[1]] += ms;
+            return round(k + 1);
+        });
+    }
+    return round(0).then(function () { return times; });
+}
 window.run = function (what) {
+    if (what === 'inTurn') {
+        inTurn(%1).then(function (times) { pivra.call('report', { ms: times.pivra, plainMs: times.plain }); });
+        return;
+    }
     var call = what.indexOf('pivra') === 0 ? pivraCall : plainCall;
     var round = what.indexOf('Sequential') > 0 ? sequential(call, %1) : pipelined(call, %2);
     round.then(function (ms) { pivra.call('report', { ms: ms }); });
@@ -139,7 +175,12 @@ bool openPage(Page& page)
     page.container->resize(320, 200);
     page.container->show();
     page.container->loadURL(QUrl(page.server.url(QStringLiteral("/page/index.html"))));
-    return pivratest::waitFor([&] { return page.api->elapsedMs >= 0; }, 30000);
+    return pivrabench::waitFor([&] { return page.api->elapsedMs >= 0; }, 30000);
+}
+
+bool waitForReport(int timeoutMs)
+{
+    return pivrabench::waitFor([] { return g_page->api->elapsedMs >= 0; }, timeoutMs);
 }
 
 void pageRound(benchmark::State& state, const char* what, int calls)
@@ -148,13 +189,36 @@ void pageRound(benchmark::State& state, const char* what, int calls)
         g_page->api->elapsedMs = -1;
         g_page->container->sendToPage(
             { KxPageMessage::Callback, -1, QStringLiteral("run"), QStringLiteral("\"%1\"").arg(QLatin1String(what)) });
-        if (!pivratest::waitFor([] { return g_page->api->elapsedMs >= 0; }, 60000)) {
+        if (!waitForReport(60000)) {
             state.SkipWithError("the page did not report");
             return;
         }
         state.SetIterationTime(g_page->api->elapsedMs / 1000.0);
     }
     state.SetItemsProcessed(state.iterations() * calls);
+}
+
+// Sequential calls of the two in turn; each repetition keeps the ratio of its two sums.
+std::vector<double> g_inTurnRatios;
+
+void sequentialInTurn(benchmark::State& state)
+{
+    double pivraMs = 0;
+    double plainMs = 0;
+    for (auto _ : state) {
+        g_page->api->elapsedMs = -1;
+        g_page->container->sendToPage(
+            { KxPageMessage::Callback, -1, QStringLiteral("run"), QStringLiteral("\"inTurn\"") });
+        if (!waitForReport(60000)) {
+            state.SkipWithError("the page did not report");
+            return;
+        }
+        pivraMs += g_page->api->elapsedMs;
+        plainMs += g_page->api->plainMs;
+        state.SetIterationTime((g_page->api->elapsedMs + g_page->api->plainMs) / 1000.0);
+    }
+    if (plainMs > 0)
+        g_inTurnRatios.push_back(pivraMs / plainMs);
 }
 
 } // namespace
@@ -175,6 +239,10 @@ int main(int argc, char** argv)
         int calls;
     } rounds[] = { { "pivraSequential", kSequentialCalls }, { "plainSequential", kSequentialCalls },
         { "pivraPipelined", kPipelinedCalls }, { "plainPipelined", kPipelinedCalls } };
+    benchmark::RegisterBenchmark("BM_SequentialInTurn", sequentialInTurn)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     for (const auto& round : rounds) {
         const std::string name = std::string("BM_") + round.name;
         benchmark::RegisterBenchmark(name.c_str(), pageRound, round.name, round.calls)
@@ -187,6 +255,9 @@ int main(int argc, char** argv)
     // Time per round: below 1 the bridge is the faster.
     reporter.printRatio("BM_pivraSequential", "BM_plainSequential");
     reporter.printRatio("BM_pivraPipelined", "BM_plainPipelined");
+    if (!g_inTurnRatios.empty())
+        std::printf("ratio pivra / plain sequential, in turn (median of %zu runs): %.2f\n", g_inTurnRatios.size(),
+            pivrabench::median(g_inTurnRatios));
     return 0;
 }
 

@@ -14,9 +14,12 @@ extern "C" const char* __asan_default_options()
 {
     return "fast_unwind_on_malloc=0";
 }
+// Qt's own: the platform plugin, and the system bus thread that the network bearer plugin starts and
+// never joins.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
+           "leak:libqconnmanbearer.so\n";
 }
 #endif
 

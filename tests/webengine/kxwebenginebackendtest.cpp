@@ -42,6 +42,7 @@ public:
     QWidget* widgetParent() override { return nullptr; }
 
     QList<QJsonObject> reports;
+    QList<int> arrived;
     bool refusedNameAccepted = true;
 
 public slots:
@@ -56,6 +57,13 @@ public slots:
         refusedNameAccepted = callbackToJS(QStringLiteral("app.onData(1);evaluated.push"), QStringLiteral("1"));
         ctx.result()["callstatus"] = "ok";
         ctx.result()["echo"] = ctx.params();
+    }
+
+    // Keeps the order in which calls arrive and answers each with its own number.
+    void order(KxWebViewJSContext& ctx)
+    {
+        arrived.append(ctx.params()["n"].asInt());
+        ctx.result()["n"] = ctx.params()["n"];
     }
 
     void report(KxWebViewJSContext& ctx)
@@ -160,6 +168,38 @@ pivra.call('echo', { text: 'hello', n: 3, data: 'app.onData', raw: 'app.onRaw' }
         },
         kTimeoutMs));
     shot.save(pivratest::artifactDir() + QStringLiteral("/webenginebackend.png"));
+}
+
+TEST_F(WebEngineBackendTest, CallsArriveInTheOrderMadeWhetherTheyGoAtOnceOrWaitForTheirTurn)
+{
+    // The first call of a turn goes at once; those made while it is on its way travel together
+    // later; a call made after every answer came goes at once again.
+    loadPage(QStringLiteral(R"(
+function numbered(from, count) {
+    var calls = [];
+    for (var n = from; n < from + count; ++n)
+        calls.push(pivra.call('order', { n: n }));
+    return Promise.all(calls);
+}
+pivra.call('echo', {}).then(function () {
+    return numbered(0, 5);
+}).then(function (first) {
+    return numbered(5, 1).then(function (second) {
+        return numbered(6, 300).then(function (third) {
+            var answers = first.concat(second, third).map(function (a) { return a.n; });
+            pivra.call('report', { answers: answers });
+        });
+    });
+});)"));
+    ASSERT_TRUE(waitForReport());
+    QJsonArray expected;
+    QList<int> expectedOrder;
+    for (int n = 0; n < 306; ++n) {
+        expected.append(n);
+        expectedOrder.append(n);
+    }
+    EXPECT_EQ(m_api->reports.first().value(QStringLiteral("answers")).toArray(), expected);
+    EXPECT_EQ(m_api->arrived, expectedOrder);
 }
 
 TEST_F(WebEngineBackendTest, PageFunctionsGetDataAndNamesThatAreNoPlainPathAreRefused)

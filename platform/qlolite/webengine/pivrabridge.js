@@ -15,6 +15,7 @@ var outbox = [];        // [id, text, id, text, ...] not posted yet
 // Taken before the page's scripts run, so that the page cannot stop its own calls by replacing it.
 var schedule = window.queueMicrotask.bind(window);
 var flushScheduled = false;
+var postsInFlight = 0;  // posts whose reply has not come yet
 var refusals = [];      // reported once the channel connects
 var pending = new Map();
 var nextId = 1;
@@ -98,6 +99,8 @@ function settle(callId, payload) {
 }
 
 function onAnswers(answers) {
+    if (postsInFlight > 0)
+        --postsInFlight;
     if (!Array.isArray(answers) || answers[0] !== token)
         return;
     for (var i = 1; i + 1 < answers.length; i += 2)
@@ -119,6 +122,7 @@ function flush() {
             length += outbox[end + 1].length;
             end += 2;
         }
+        ++postsInFlight;
         bridge.post(token, outbox.slice(start, end), onAnswers);
         start = end;
     }
@@ -147,8 +151,13 @@ function call(method, params, callback) {
         pending.set(message.id, resolve);
         outbox.push(message.id, text);
         if (bridge && !flushScheduled) {
+            // Nothing on its way: this call goes at once. Otherwise the calls of this turn wait
+            // for its end and travel together.
             flushScheduled = true;
-            schedule(flush);
+            if (postsInFlight === 0)
+                flush();
+            else
+                schedule(flush);
         }
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -9,16 +8,19 @@
 
 namespace pivrabench {
 
-// Runs the event loop until predicate holds or timeoutMs have passed. The loop sleeps until the
-// next event, as a host's does, so that a reply is handled the moment it arrives.
-inline bool waitFor(const std::function<bool()>& predicate, int timeoutMs)
+// Runs the event loop until done() holds, woken by each event rather than polling in sleeps, as a
+// host's loop is: what is waited for is handled the moment it comes, and the wait adds no fixed step.
+// Gives up after timeoutMs.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return predicate();
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    deadline.start(timeoutMs);
+    while (!done()) {
+        if (expired)
+            return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;

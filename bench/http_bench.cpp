@@ -10,20 +10,18 @@
 #include "veskara/kveskapplication.h"
 
 #include "benchratioreporter.h"
+#include "benchwait.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -131,23 +129,6 @@ using BenchApi = pivratest::StubJsApi;
 
 storestub::StoreStubServer* g_server = nullptr;
 
-// Runs the event loop until done() holds, woken by each event rather than polling in sleeps, so
-// both GETs below wait alike and the wait adds no fixed step to either. Gives up after timeoutMs.
-bool waitOnEvents(const std::function<bool()>& done, int timeoutMs)
-{
-    bool expired = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
-    deadline.start(timeoutMs);
-    while (!done()) {
-        if (expired)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // A page's GET through the library, answered to the page. The call text comes ready, as from the
 // page, and the answer is heard as it goes out: neither the test helpers that build calls nor those
 // that keep messages are part of it.
@@ -172,7 +153,7 @@ public:
     {
         m_answered = false;
         m_container.postFromPage(m_callText, 1);
-        return waitOnEvents([this] { return m_answered; }, 10000);
+        return pivrabench::waitFor([this] { return m_answered; }, 10000);
     }
 
 private:
@@ -193,7 +174,7 @@ public:
         request.setRawHeader("X-Requested-With", "XMLHttpRequest");
         request.setRawHeader("X-Pivra-Decorated", "GET");
         std::unique_ptr<QNetworkReply> reply(m_manager.get(request));
-        if (!waitOnEvents([&] { return reply->isFinished(); }, 10000))
+        if (!pivrabench::waitFor([&] { return reply->isFinished(); }, 10000))
             return false;
         benchmark::DoNotOptimize(reply->readAll());
         return true;

@@ -178,18 +178,19 @@ bool openPage(Page& page)
     return pivrabench::waitFor([&] { return page.api->elapsedMs >= 0; }, 30000);
 }
 
-bool waitForReport(int timeoutMs)
+// Asks the page to run a round and waits for its report.
+bool runOnPage(const char* what)
 {
-    return pivrabench::waitFor([] { return g_page->api->elapsedMs >= 0; }, timeoutMs);
+    g_page->api->elapsedMs = -1;
+    g_page->container->sendToPage(
+        { KxPageMessage::Callback, -1, QStringLiteral("run"), QStringLiteral("\"%1\"").arg(QLatin1String(what)) });
+    return pivrabench::waitFor([] { return g_page->api->elapsedMs >= 0; }, 60000);
 }
 
 void pageRound(benchmark::State& state, const char* what, int calls)
 {
     for (auto _ : state) {
-        g_page->api->elapsedMs = -1;
-        g_page->container->sendToPage(
-            { KxPageMessage::Callback, -1, QStringLiteral("run"), QStringLiteral("\"%1\"").arg(QLatin1String(what)) });
-        if (!waitForReport(60000)) {
+        if (!runOnPage(what)) {
             state.SkipWithError("the page did not report");
             return;
         }
@@ -206,10 +207,7 @@ void sequentialInTurn(benchmark::State& state)
     double pivraMs = 0;
     double plainMs = 0;
     for (auto _ : state) {
-        g_page->api->elapsedMs = -1;
-        g_page->container->sendToPage(
-            { KxPageMessage::Callback, -1, QStringLiteral("run"), QStringLiteral("\"inTurn\"") });
-        if (!waitForReport(60000)) {
+        if (!runOnPage("inTurn")) {
             state.SkipWithError("the page did not report");
             return;
         }

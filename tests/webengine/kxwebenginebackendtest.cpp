@@ -66,6 +66,8 @@ public slots:
         ctx.result()["n"] = ctx.params()["n"];
     }
 
+    void mirror(KxWebViewJSContext& ctx) { ctx.result() = ctx.params(); }
+
     void report(KxWebViewJSContext& ctx)
     {
         reports.append(QJsonDocument::fromJson(JsonHelper::jsonValueToString(ctx.params()).toUtf8()).object());
@@ -235,6 +237,52 @@ TEST_F(WebEngineBackendTest, PageFunctionsGetDataAndNamesThatAreNoPlainPathAreRe
     EXPECT_TRUE(data[2].toObject().value(QStringLiteral("later")).toBool());
     EXPECT_EQ(report.value(QStringLiteral("raw")).toArray(), (QJsonArray { QString::fromLatin1(kMarkup) }));
     EXPECT_TRUE(report.value(QStringLiteral("evaluated")).toArray().isEmpty());
+}
+
+TEST_F(WebEngineBackendTest, CallTextsArriveIntactWhateverTheirValuesHold)
+{
+    // Each value goes alone and among others, and comes back as the host read it.
+    loadPage(QStringLiteral(R"(
+var values = [
+    'plain', "it's", 'say "hi"', "both ' and \"", 'back\\slash', 'line\nbreak\ttab\u0001\u001f\u007f',
+    "{'method':'x'}", '{"method":"x"}', "'", '"', '\\', '', 'caf\u00e9 \u4e2d \ud83d\ude00', '\u2028\u2029',
+    'a'.repeat(70000), "'".repeat(300),
+    0, -0, 1.5, -1e-7, 1e21, 9007199254740993, true, false, null,
+    [], {}, [1, 'two', [3, ["four's"]], { five: 5 }], { nested: { deeper: { deepest: "it's \"quoted\"" } } },
+    { 'key with \'': 1, 'key "quoted"': 2, '': 3, '10': 4, '2': 5 }, [undefined, function () {}, NaN, Infinity]
+];
+// Key order aside (the host keeps members sorted), the value JSON gives the host.
+function canonical(v) {
+    if (Array.isArray(v))
+        return '[' + v.map(canonical).join(',') + ']';
+    if (v && typeof v === 'object')
+        return '{' + Object.keys(v).sort().map(function (k) { return JSON.stringify(k) + ':' + canonical(v[k]); }).join(',') + '}';
+    return JSON.stringify(v);
+}
+function check(answers) {
+    return answers.map(function (answer, i) {
+        return canonical(answer.v) === canonical(JSON.parse(JSON.stringify(values[i]))) ? 'ok' : 'differs: ' + i;
+    });
+}
+var alone = [];
+var chain = pivra.call('echo', {});
+values.forEach(function (v) {
+    chain = chain.then(function () { return pivra.call('mirror', { v: v }); }).then(function (a) { alone.push(a); });
+});
+chain.then(function () {
+    return Promise.all(values.map(function (v) { return pivra.call('mirror', { v: v }); }));
+}).then(function (together) {
+    pivra.call('report', { alone: check(alone), together: check(together), count: values.length });
+});)"));
+    ASSERT_TRUE(waitForReport());
+    const QJsonObject report = m_api->reports.first();
+    const int count = report.value(QStringLiteral("count")).toInt();
+    ASSERT_GT(count, 30);
+    QJsonArray expected;
+    for (int i = 0; i < count; ++i)
+        expected.append(QStringLiteral("ok"));
+    EXPECT_EQ(report.value(QStringLiteral("alone")).toArray(), expected);
+    EXPECT_EQ(report.value(QStringLiteral("together")).toArray(), expected);
 }
 
 } // namespace

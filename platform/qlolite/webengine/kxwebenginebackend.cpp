@@ -71,6 +71,15 @@ qint64 callIdOf(const QJsonValue& value)
                                                                                             : -1;
 }
 
+// The page's script sends a call text without apostrophes with apostrophes for its quotes, which
+// keeps the post free of escapes; such a text starts with "{'", which no JSON text does.
+QString callTextOf(QString text)
+{
+    if (text.size() >= 2 && text.at(0) == QLatin1Char('{') && text.at(1) == QLatin1Char('\''))
+        text.replace(QLatin1Char('\''), QLatin1Char('"'));
+    return text;
+}
+
 } // namespace
 
 void KxWebEngineBackend::install()
@@ -276,7 +285,7 @@ QVariantList KxWebEngineBackend::answerCalls(const QString& token, const QJsonAr
                                                : QStringLiteral("invalid call: unknown document")));
             continue;
         }
-        answerCall(callId, text.toString(), answers);
+        answerCall(callId, callTextOf(text.toString()), answers);
         // A call may close the window that shows the page.
         if (!guard)
             break;

@@ -21,7 +21,8 @@ public:
     void sendMessage(const QString& token, int kind, qint64 callId, const QString& function, const QString& payload);
 
 public slots:
-    // Calls of one document that were ready together: [id, callText, id, callText, ...]. Answers
+    // Calls of one document that were ready together: [id, callText, id, callText, ...], a text
+    // without apostrophes written with apostrophes for its quotes (it starts with "{'"). Answers
     // all of them, in order: [token, id, resultText, id, resultText, ...].
     QVariantList post(const QString& token, const QJsonArray& calls);
     // The document of token has connected its end of the channel, or is being left.

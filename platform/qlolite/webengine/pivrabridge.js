@@ -11,7 +11,9 @@ var refusedParts = ['eval', 'Function', 'constructor', '__proto__', 'prototype',
                     'execScript'];
 
 var bridge = null;
-var outbox = [];        // [id, text, id, text, ...] not posted yet
+var channel = null;
+var outbox = [];        // calls not posted yet, each "id,text" as it goes into a post
+var outboxLengths = []; // the length of each call text
 // Taken before the page's scripts run, so that the page cannot stop its own calls by replacing it.
 var schedule = window.queueMicrotask.bind(window);
 var flushScheduled = false;
@@ -107,26 +109,49 @@ function onAnswers(answers) {
         settle(answers[i], answers[i + 1]);
 }
 
+// A call as it goes into a post: its id and its text as a JSON string. Qt's JSON reader takes a
+// slow path for strings that hold escapes, and every quote of a call text would be one: a text
+// without apostrophes and backslashes goes as it is, with apostrophes for its quotes (the host
+// knows it by its start, "{'", which no JSON text has).
+function postEntry(id, text) {
+    if (text.indexOf("'") < 0 && text.indexOf('\\') < 0)
+        return id + ",\"" + text.replace(/"/g, "'") + '"';
+    return id + ',' + JSON.stringify(text);
+}
+
+// The invocation of the bridge's post slot, written here from entries ready for it: the channel
+// would write every call text into it once more.
+function post(entries) {
+    if (channel.execId === Number.MAX_VALUE)
+        channel.execId = Number.MIN_VALUE;
+    var id = channel.execId++;
+    channel.execCallbacks[id] = onAnswers;
+    ++postsInFlight;
+    channel.send('{"type":' + QWebChannelMessageTypes.invokeMethod + ',"object":"' + bridge.__id__
+                 + '","method":"post","args":["' + token + '",[' + entries.join(',') + ']],"id":' + id + '}');
+}
+
 // Posts what waits, in posts of about postLength characters of call texts each (one call at the
 // least): the host works on one post while the page writes the next and reads earlier answers.
-var postLength = 128 * 1024;
+// Larger posts cost the engine more per character (its buffers for them are mapped afresh).
+var postLength = 64 * 1024;
 function flush() {
     flushScheduled = false;
     if (!bridge)
         return;
     var start = 0;
     while (start < outbox.length) {
-        var end = start + 2;
-        var length = outbox[start + 1].length;
-        while (end < outbox.length && length + outbox[end + 1].length <= postLength) {
-            length += outbox[end + 1].length;
-            end += 2;
+        var end = start + 1;
+        var length = outboxLengths[start];
+        while (end < outbox.length && length + outboxLengths[end] <= postLength) {
+            length += outboxLengths[end];
+            ++end;
         }
-        ++postsInFlight;
-        bridge.post(token, outbox.slice(start, end), onAnswers);
+        post(start === 0 && end === outbox.length ? outbox : outbox.slice(start, end));
         start = end;
     }
     outbox = [];
+    outboxLengths = [];
 }
 
 function refuse(method, reason) {
@@ -149,7 +174,8 @@ function call(method, params, callback) {
             return;
         }
         pending.set(message.id, resolve);
-        outbox.push(message.id, text);
+        outbox.push(postEntry(message.id, text));
+        outboxLengths.push(text.length);
         if (bridge && !flushScheduled) {
             // Nothing on its way: this call goes at once. Otherwise the calls of this turn wait
             // for its end and travel together.
@@ -171,8 +197,8 @@ function connect(attempt) {
             console.error('pivra: no web channel transport');
         return;
     }
-    new QWebChannel(window.qt.webChannelTransport, function (channel) {
-        var object = channel.objects.pivraBridge;
+    new QWebChannel(window.qt.webChannelTransport, function (connected) {
+        var object = connected.objects.pivraBridge;
         if (!object) {
             console.error('pivra: bridge object missing');
             return;
@@ -180,6 +206,7 @@ function connect(attempt) {
         object.message.connect(onMessage);
         object.ready(token);
         bridge = object;
+        channel = connected;
         while (refusals.length) {
             var refusal = refusals.shift();
             object.refused(token, refusal[0], refusal[1]);

@@ -109,27 +109,29 @@ function startPlain() {
     };
 }
 // Blocks of calls of the two in turn, so that both meet the same state of the machine.
-function inTurn(n) {
+function inTurn(block, blocks) {
     var times = { pivra: 0, plain: 0 };
     var calls = { pivra: pivraCall, plain: plainCall };
-    var block = 10;
-    function round(k) {
-        if (k * block >= n)
+    function next(k) {
+        if (k >= blocks)
             return Promise.resolve();
         var order = k % 2 ? ['plain', 'pivra'] : ['pivra', 'plain'];
-        return sequential(calls[order[0]], block).then(function (ms) {
+        return block(calls[order[0]]).then(function (ms) {
             times[order[0]] += ms;
-            return sequential(calls[order[1]], block);
+            return block(calls[order[1]]);
         }).then(function (ms) {
             times[order[1]] += ms;
-            return round(k + 1);
+            return next(k + 1);
         });
     }
-    return round(0).then(function () { return times; });
+    return next(0).then(function () { return times; });
 }
 window.run = function (what) {
-    if (what === 'inTurn') {
-        inTurn(%1).then(function (times) { pivra.call('report', { ms: times.pivra, plainMs: times.plain }); });
+    if (what.indexOf('InTurn') > 0) {
+        var turns = what === 'sequentialInTurn'
+            ? inTurn(function (call) { return sequential(call, 10); }, %1 / 10)
+            : inTurn(function (call) { return pipelined(call, %2); }, 4);
+        turns.then(function (times) { pivra.call('report', { ms: times.pivra, plainMs: times.plain }); });
         return;
     }
     var call = what.indexOf('pivra') === 0 ? pivraCall : plainCall;
@@ -199,15 +201,15 @@ void pageRound(benchmark::State& state, const char* what, int calls)
     state.SetItemsProcessed(state.iterations() * calls);
 }
 
-// Sequential calls of the two in turn; each repetition keeps the ratio of its two sums.
-std::vector<double> g_inTurnRatios;
+// Rounds of the two in turn; each repetition keeps the ratio of its two sums.
+std::vector<double> g_inTurnRatios[2];
 
-void sequentialInTurn(benchmark::State& state)
+void roundsInTurn(benchmark::State& state, const char* what, std::vector<double>* ratios)
 {
     double pivraMs = 0;
     double plainMs = 0;
     for (auto _ : state) {
-        if (!runOnPage("inTurn")) {
+        if (!runOnPage(what)) {
             state.SkipWithError("the page did not report");
             return;
         }
@@ -216,7 +218,7 @@ void sequentialInTurn(benchmark::State& state)
         state.SetIterationTime((g_page->api->elapsedMs + g_page->api->plainMs) / 1000.0);
     }
     if (plainMs > 0)
-        g_inTurnRatios.push_back(pivraMs / plainMs);
+        ratios->push_back(pivraMs / plainMs);
 }
 
 } // namespace
@@ -237,7 +239,11 @@ int main(int argc, char** argv)
         int calls;
     } rounds[] = { { "pivraSequential", kSequentialCalls }, { "plainSequential", kSequentialCalls },
         { "pivraPipelined", kPipelinedCalls }, { "plainPipelined", kPipelinedCalls } };
-    benchmark::RegisterBenchmark("BM_SequentialInTurn", sequentialInTurn)
+    benchmark::RegisterBenchmark("BM_SequentialInTurn", roundsInTurn, "sequentialInTurn", &g_inTurnRatios[0])
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_PipelinedInTurn", roundsInTurn, "pipelinedInTurn", &g_inTurnRatios[1])
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
@@ -253,9 +259,12 @@ int main(int argc, char** argv)
     // Time per round: below 1 the bridge is the faster.
     reporter.printRatio("BM_pivraSequential", "BM_plainSequential");
     reporter.printRatio("BM_pivraPipelined", "BM_plainPipelined");
-    if (!g_inTurnRatios.empty())
-        std::printf("ratio pivra / plain sequential, in turn (median of %zu runs): %.2f\n", g_inTurnRatios.size(),
-            pivrabench::median(g_inTurnRatios));
+    const char* const inTurnNames[] = { "sequential", "pipelined" };
+    for (int i = 0; i < 2; ++i) {
+        if (!g_inTurnRatios[i].empty())
+            std::printf("ratio pivra / plain %s, in turn (median of %zu runs): %.2f\n", inTurnNames[i],
+                g_inTurnRatios[i].size(), pivrabench::median(g_inTurnRatios[i]));
+    }
     return 0;
 }
 

@@ -175,12 +175,13 @@ pivra.call('echo', { text: 'hello', n: 3, data: 'app.onData', raw: 'app.onRaw' }
 TEST_F(WebEngineBackendTest, CallsArriveInTheOrderMadeWhetherTheyGoAtOnceOrWaitForTheirTurn)
 {
     // The first call of a turn goes at once; those made while it is on its way travel together
-    // later; a call made after every answer came goes at once again.
+    // later; a call made after every answer came goes at once again; calls too many for one post
+    // go in several, some before the turn ends.
     loadPage(QStringLiteral(R"(
-function numbered(from, count) {
+function numbered(from, count, pad) {
     var calls = [];
     for (var n = from; n < from + count; ++n)
-        calls.push(pivra.call('order', { n: n }));
+        calls.push(pivra.call('order', { n: n, pad: pad || '' }));
     return Promise.all(calls);
 }
 pivra.call('echo', {}).then(function () {
@@ -188,15 +189,17 @@ pivra.call('echo', {}).then(function () {
 }).then(function (first) {
     return numbered(5, 1).then(function (second) {
         return numbered(6, 300).then(function (third) {
-            var answers = first.concat(second, third).map(function (a) { return a.n; });
-            pivra.call('report', { answers: answers });
+            return numbered(306, 200, 'x'.repeat(3000)).then(function (fourth) {
+                var answers = first.concat(second, third, fourth).map(function (a) { return a.n; });
+                pivra.call('report', { answers: answers });
+            });
         });
     });
 });)"));
     ASSERT_TRUE(waitForReport());
     QJsonArray expected;
     QList<int> expectedOrder;
-    for (int n = 0; n < 306; ++n) {
+    for (int n = 0; n < 506; ++n) {
         expected.append(n);
         expectedOrder.append(n);
     }

@@ -1,8 +1,9 @@
 // The page's end of the bridge. Runs before the page's own scripts, in the same function scope as
 // qwebchannel.js (and maxCallTextLength, the longest call text the library reads). Whatever the
 // library sends is data handed to page functions, never evaluated.
-// Calls made in one turn travel together in one post; the reply carries their answers. Everything
-// goes under this document's token: messages under another document's token are not for it.
+// Calls made in one turn travel together in posts of a bounded size; each reply carries the
+// answers of its post. Everything goes under this document's token: messages under another
+// document's token are not for it.
 
 var Kind = { Result: 0, Callback: 1, RawCallback: 2, Published: 3 };
 var namePattern = /^[A-Za-z_$][A-Za-z0-9_$]*(\.[A-Za-z_$][A-Za-z0-9_$]*)*$/;
@@ -14,6 +15,7 @@ var bridge = null;
 var channel = null;
 var outbox = [];        // calls not posted yet, each "id,text" as it goes into a post
 var outboxLengths = []; // the length of each call text
+var outboxLength = 0;   // their sum
 // Taken before the page's scripts run, so that the page cannot stop its own calls by replacing it.
 var schedule = window.queueMicrotask.bind(window);
 var flushScheduled = false;
@@ -131,10 +133,18 @@ function post(entries) {
                  + '","method":"post","args":["' + token + '",[' + entries.join(',') + ']],"id":' + id + '}');
 }
 
-// Posts what waits, in posts of about postLength characters of call texts each (one call at the
-// least): the host works on one post while the page writes the next and reads earlier answers.
-// Larger posts cost the engine more per character (its buffers for them are mapped afresh).
+// Posts carry about postLength characters of call texts each (one call at the least): the host
+// works on one post while the page writes the next and reads earlier answers. Larger posts cost
+// the engine more per character (its buffers for them are mapped afresh).
 var postLength = 64 * 1024;
+
+function clearOutbox() {
+    outbox = [];
+    outboxLengths = [];
+    outboxLength = 0;
+}
+
+// Posts what waits, in posts of about postLength characters.
 function flush() {
     flushScheduled = false;
     if (!bridge)
@@ -150,8 +160,7 @@ function flush() {
         post(start === 0 && end === outbox.length ? outbox : outbox.slice(start, end));
         start = end;
     }
-    outbox = [];
-    outboxLengths = [];
+    clearOutbox();
 }
 
 function refuse(method, reason) {
@@ -174,8 +183,14 @@ function call(method, params, callback) {
             return;
         }
         pending.set(message.id, resolve);
+        // A post that is full goes at once, without waiting for the end of the turn.
+        if (bridge && outbox.length && outboxLength + text.length > postLength) {
+            post(outbox);
+            clearOutbox();
+        }
         outbox.push(postEntry(message.id, text));
         outboxLengths.push(text.length);
+        outboxLength += text.length;
         if (bridge && !flushScheduled) {
             // Nothing on its way: this call goes at once. Otherwise the calls of this turn wait
             // for its end and travel together.

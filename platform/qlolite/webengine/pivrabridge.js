@@ -13,9 +13,9 @@ var refusedParts = ['eval', 'Function', 'constructor', '__proto__', 'prototype',
 
 var bridge = null;
 var channel = null;
-var outbox = [];        // calls not posted yet, each "id,text" as it goes into a post
-var outboxLengths = []; // the length of each call text
-var outboxLength = 0;   // their sum
+// Posts not sent yet, in order: their calls as they go into the post ("id,text,id,text") and the
+// length of their call texts. Once the channel is connected there is one at most.
+var waiting = [];
 // Taken before the page's scripts run, so that the page cannot stop its own calls by replacing it.
 var schedule = window.queueMicrotask.bind(window);
 var flushScheduled = false;
@@ -123,14 +123,14 @@ function postEntry(id, text) {
 
 // The invocation of the bridge's post slot, written here from entries ready for it: the channel
 // would write every call text into it once more.
-function post(entries) {
+function send(entries) {
     if (channel.execId === Number.MAX_VALUE)
         channel.execId = Number.MIN_VALUE;
     var id = channel.execId++;
     channel.execCallbacks[id] = onAnswers;
     ++postsInFlight;
     channel.send('{"type":' + QWebChannelMessageTypes.invokeMethod + ',"object":"' + bridge.__id__
-                 + '","method":"post","args":["' + token + '",[' + entries.join(',') + ']],"id":' + id + '}');
+                 + '","method":"post","args":["' + token + '",[' + entries + ']],"id":' + id + '}');
 }
 
 // Posts carry about postLength characters of call texts each (one call at the least): the host
@@ -138,29 +138,30 @@ function post(entries) {
 // the engine more per character (its buffers for them are mapped afresh).
 var postLength = 64 * 1024;
 
-function clearOutbox() {
-    outbox = [];
-    outboxLengths = [];
-    outboxLength = 0;
+function sendWaiting() {
+    for (var i = 0; i < waiting.length; ++i)
+        send(waiting[i].entries);
+    waiting = [];
 }
 
-// Posts what waits, in posts of about postLength characters.
 function flush() {
     flushScheduled = false;
-    if (!bridge)
+    if (bridge)
+        sendWaiting();
+}
+
+function queue(id, text) {
+    var entry = postEntry(id, text);
+    var last = waiting[waiting.length - 1];
+    if (last && last.length + text.length <= postLength) {
+        last.entries += ',' + entry;
+        last.length += text.length;
         return;
-    var start = 0;
-    while (start < outbox.length) {
-        var end = start + 1;
-        var length = outboxLengths[start];
-        while (end < outbox.length && length + outboxLengths[end] <= postLength) {
-            length += outboxLengths[end];
-            ++end;
-        }
-        post(start === 0 && end === outbox.length ? outbox : outbox.slice(start, end));
-        start = end;
     }
-    clearOutbox();
+    // A post that is full goes at once, without waiting for the end of the turn.
+    if (last && bridge)
+        sendWaiting();
+    waiting.push({ entries: entry, length: text.length });
 }
 
 function refuse(method, reason) {
@@ -183,14 +184,7 @@ function call(method, params, callback) {
             return;
         }
         pending.set(message.id, resolve);
-        // A post that is full goes at once, without waiting for the end of the turn.
-        if (bridge && outbox.length && outboxLength + text.length > postLength) {
-            post(outbox);
-            clearOutbox();
-        }
-        outbox.push(postEntry(message.id, text));
-        outboxLengths.push(text.length);
-        outboxLength += text.length;
+        queue(message.id, text);
         if (bridge && !flushScheduled) {
             // Nothing on its way: this call goes at once. Otherwise the calls of this turn wait
             // for its end and travel together.

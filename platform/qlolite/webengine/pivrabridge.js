@@ -123,7 +123,7 @@ function postEntry(id, text) {
 
 // The invocation of the bridge's post slot, written here from entries ready for it: the channel
 // would write every call text into it once more.
-function send(entries) {
+function sendPost(entries) {
     if (channel.execId === Number.MAX_VALUE)
         channel.execId = Number.MIN_VALUE;
     var id = channel.execId++;
@@ -140,7 +140,7 @@ var postLength = 64 * 1024;
 
 function sendWaiting() {
     for (var i = 0; i < waiting.length; ++i)
-        send(waiting[i].entries);
+        sendPost(waiting[i].entries);
     waiting = [];
 }
 

@@ -305,7 +305,8 @@ function start() {
         Promise.all([
             invoke('post', ['no such document', [1, '{"method":"echo","id":1}']]),
             invoke('ready', ['mine']),
-            invoke('post', ['mine', [5, deep, 6, { not: 'a text' }, 'seven', '{"method":"echo"}', 8]]),
+            invoke('post', ['mine', [5, deep, 6, { not: 'a text' }, 'seven', '{"method":"echo"}',
+                                     10, '{\x27method\x27:\x27echo\x27}', 11, '{\x27method', 8]]),
             invoke('post', ['mine', [-1]])
         ]).then(function (answers) {
             // The script's own calls now go under a token that is no more: report under the page's.
@@ -326,7 +327,8 @@ start();
     EXPECT_EQ(json(answers[0]), json(QJsonArray { "no such document", 1, error("invalid call: unknown document") }));
     EXPECT_EQ(json(answers[2]),
         json(QJsonArray { "mine", 5, error("invalid call: call is not JSON"), 6,
-            error("invalid call: call is not a text"), -1, ok, 8, error("invalid call: call is not a text") }));
+            error("invalid call: call is not a text"), -1, ok, 10, ok, 11, error("invalid call: call is not JSON"), 8,
+            error("invalid call: call is not a text") }));
     EXPECT_EQ(json(answers[3]), json(QJsonArray { "mine", -1, error("invalid call: call is not a text") }));
     // The page took the channel over under its own token: the host answers it, the script no more.
     EXPECT_TRUE(backend()->isPageReady());

@@ -122,7 +122,8 @@ function postEntry(id, text) {
 }
 
 // The invocation of the bridge's post slot, written here from entries ready for it: the channel
-// would write every call text into it once more.
+// would write every call text into it once more. Ids and replies go through the channel's own
+// counter and callback table, as its exec() does.
 function sendPost(entries) {
     if (channel.execId === Number.MAX_VALUE)
         channel.execId = Number.MIN_VALUE;

@@ -137,7 +137,7 @@ function sendPost(entries) {
 // Posts carry about postLength characters of call texts each (one call at the least): the host
 // works on one post while the page writes the next and reads earlier answers. Larger posts cost
 // the engine more per character (its buffers for them are mapped afresh).
-var postLength = 64 * 1024;
+var postLength = 32 * 1024;
 
 function sendWaiting() {
     for (var i = 0; i < waiting.length; ++i)

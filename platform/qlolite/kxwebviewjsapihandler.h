@@ -20,14 +20,14 @@ public:
     ~KxWebViewJSApiHandler() override;
 
     virtual void initHandlers();
-    virtual bool isHandlersValid();
-
     // Registers handler under prefix ("pivra.util"); a later registration replaces the earlier one.
     // A null handler removes the prefix.
-    void setHandler(const QString& prefix, KxWebViewJSApiHandler* handler);
+    virtual void setHandler(const QString& prefix, KxWebViewJSApiHandler* handler);
     // The handler whose prefix, followed by a dot, starts name (the longest such prefix), and the
     // rest of the name after that dot; (name, null) when none is registered.
-    QPair<QString, KxWebViewJSApiHandler*> findHandler(const QString& name) const;
+    virtual QPair<QString, KxWebViewJSApiHandler*> findHandler(const QString& name) const;
+    virtual bool isHandlersValid();
+
     QStringList handlerPrefixes() const;
 
     KxWebViewAsynJSObject* jsObject() const;

@@ -39,17 +39,18 @@ KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
 {
     if (reply)
         connect(reply, &QNetworkReply::readyRead, this, &KHttpAccessSSEventsAccess::onSSEEvent);
+    setHeldBodyTaker([this] { return takeHeldBody(); });
 }
 
 KHttpAccessSSEventsAccess::~KHttpAccessSSEventsAccess() = default;
 
-QByteArray KHttpAccessSSEventsAccess::takeUnreadBody(QNetworkReply& reply)
+QByteArray KHttpAccessSSEventsAccess::takeHeldBody()
 {
     QByteArray rest = pending.mid(m_pendingStart);
     pending.clear();
     m_pendingStart = m_scanFrom = 0;
     m_zeroHeld = false;
-    return rest + reply.readAll();
+    return rest;
 }
 
 void KHttpAccessSSEventsAccess::onSSEEvent()

@@ -18,13 +18,12 @@ public:
 signals:
     void ssEvent(QStringList events);
 
-protected:
-    QByteArray takeUnreadBody(QNetworkReply& reply) override;
-
 private slots:
     void onSSEEvent();
 
 private:
+    QByteArray takeHeldBody();
+
     QStringList* events;
     const qint64 maxLine;
     // Bytes read from the reply: [m_pendingStart, size) is the start of a line whose end has not come

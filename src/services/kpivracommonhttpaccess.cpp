@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -207,9 +208,16 @@ QNetworkReply* KPivraCommonHttpAccess::networkReply() const
     return reply.data();
 }
 
+void KPivraCommonHttpAccess::setHeldBodyTaker(std::function<QByteArray()> taker)
+{
+    m_takeHeldBody = std::move(taker);
+}
+
 QByteArray KPivraCommonHttpAccess::takeUnreadBody(QNetworkReply& reply_)
 {
-    return reply_.readAll();
+    if (!m_takeHeldBody)
+        return reply_.readAll();
+    return m_takeHeldBody() + reply_.readAll();
 }
 
 void KPivraCommonHttpAccess::disconnectSlot()

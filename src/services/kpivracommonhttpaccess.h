@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class KHttpAccessEncryptApiContent;
 
 // One HTTP exchange: wraps a reply somebody else started and turns it into exactly one `done` report,
@@ -71,9 +73,10 @@ protected:
     };
 
     QNetworkReply* networkReply() const;
-    // The body left when the reply ends: what the reply still holds. A subclass that reads the body
-    // as it comes adds what it held back.
-    virtual QByteArray takeUnreadBody(QNetworkReply& reply);
+    // A subclass that reads the body as it comes gives what it held back; the body left when the
+    // reply ends is that followed by what the reply still holds. Not virtual: the class adds no
+    // virtual operation to QObject's.
+    void setHeldBodyTaker(std::function<QByteArray()> taker);
 
 private slots:
     void onDone();
@@ -84,6 +87,7 @@ private:
     void checkBodySize();
     void disconnectSlot();
     void notify();
+    QByteArray takeUnreadBody(QNetworkReply& reply);
 
     QTimer timer;
     QPointer<QNetworkReply> reply;
@@ -104,4 +108,5 @@ private:
     QUrl url;
     QPointer<KHttpAccessEncryptApiContent> encryptContent;
     int replySignalDepth = 0;
+    std::function<QByteArray()> m_takeHeldBody;
 };

@@ -7,6 +7,7 @@
 #include "qlolite/kxwebviewjscontext.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
 #include "storestub/storestubcloud.h"
+#include "support/filedialoganswerer.h"
 #include "support/ugcsteptest.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -157,27 +155,8 @@ TEST_F(UgcHandlerEngineTest, PageUploadsInsertsDeletesAndCancelsItsOwnResource)
     cloud().setRule(storestub::StoreStubCloud::Transfer, slowTransfer);
 
     const QString file = picture();
-    QStringList dialogs;
-    QTimer answerDialog;
-    int attempts = 0;
-    QObject::connect(&answerDialog, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        // A dialog that will not take the file is closed, so that the test fails instead of hanging.
-        if (++attempts > 100) {
-            dialog->reject();
-            return;
-        }
-        dialogs << dialog->windowTitle() + QLatin1Char('|') + dialog->nameFilters().join(QLatin1Char(';'));
-        // Typed, as a user would: selecting in the view races with the folder's loading.
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(file);
-        else
-            dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    answerDialog.start(50);
+    pivratest::FileDialogAnswerer fileDialog;
+    fileDialog.chosenFile = file;
 
     KxWebViewContainer container;
     container.resize(480, 320);
@@ -193,7 +172,7 @@ TEST_F(UgcHandlerEngineTest, PageUploadsInsertsDeletesAndCancelsItsOwnResource)
 
     const QString typeName = UGCUtil::translateResType(KUgcEnum::PICTURE);
     const QString expectedDialog = QStringLiteral("select%1|%1 (*.jpg *.png *.gif)").arg(typeName);
-    EXPECT_EQ(dialogs, (QStringList { expectedDialog, expectedDialog }));
+    EXPECT_EQ(fileDialog.dialogs, (QStringList { expectedDialog, expectedDialog }));
 
     // First upload: the task id first, then progress and success.
     const QList<QJsonObject> answers = entries(log, "onUpload");

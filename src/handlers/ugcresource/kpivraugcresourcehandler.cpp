@@ -64,6 +64,19 @@ bool isLibraryMadeFile(const QString& path)
     return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
 }
 
+// The modal open-file dialog (no parent, starting in the home folder): the chosen file, or empty
+// when the user closed it.
+QString chooseUploadFile(const QString& title, const QString& filter)
+{
+    QFileDialog dialog(nullptr, title, QDir::homePath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
 // A download or a delete names the store record and the cloud file.
 bool checkCloudIds(KxWebViewJSContext& ctx, const KUgcResourceInfo& record)
 {
@@ -345,17 +358,6 @@ void KPivraUgcResourceHandler::isPersonalWorkspaceForbid(KxWebViewJSContext& ctx
             if (self)
                 self->replyCode(callback, code);
         });
-}
-
-QString KPivraUgcResourceHandler::chooseUploadFile(const QString& title, const QString& filter)
-{
-    QFileDialog dialog(nullptr, title, QDir::homePath(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
 }
 
 void KPivraUgcResourceHandler::insertUgcResource(const KUgcResourceInfo& record)

@@ -51,11 +51,6 @@ public slots:
     // "callback": {"forbid"}.
     void isPersonalWorkspaceForbid(KxWebViewJSContext& ctx);
 
-protected:
-    // Runs the modal open-file dialog (no parent, starting in the home folder); the chosen file, or
-    // empty when the user closed it.
-    virtual QString chooseUploadFile(const QString& title, const QString& filter);
-
 private:
     // Applies a downloaded resource through the API object's insertOnlineResource.
     virtual void insertUgcResource(const KUgcResourceInfo& record);

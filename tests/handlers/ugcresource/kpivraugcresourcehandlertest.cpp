@@ -9,6 +9,7 @@
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
+#include "support/filedialoganswerer.h"
 #include "support/stubjsapi.h"
 #include "support/ugcsteptest.h"
 
@@ -17,15 +18,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -61,32 +58,6 @@ protected slots:
     void publishMsg(pivra::FunctionError error, const QString&) override { published << int(error); }
 };
 
-// The handler with its file dialog answered by the test, unless realDialog is set.
-class TestHandler : public KPivraUgcResourceHandler {
-    Q_OBJECT
-public:
-    using KPivraUgcResourceHandler::KPivraUgcResourceHandler;
-
-    bool realDialog = false;
-    QString chosenFile;
-    QStringList dialogs; // "title|filter"
-    std::function<void()> whileDialogOpen;
-
-protected:
-    QString chooseUploadFile(const QString& title, const QString& filter) override
-    {
-        dialogs << title + QLatin1Char('|') + filter;
-        if (realDialog)
-            return KPivraUgcResourceHandler::chooseUploadFile(title, filter);
-        // The hook may delete this handler.
-        const QString chosen = chosenFile;
-        const std::function<void()> hook = whileDialogOpen;
-        if (hook)
-            hook();
-        return chosen;
-    }
-};
-
 class UgcHandlerTest : public pivratest::UgcStepTest {
 protected:
     void SetUp() override
@@ -94,7 +65,7 @@ protected:
         UgcStepTest::SetUp();
         control::setAccountState(control::AccountState());
         api = new RecordingApi(&container, nullptr);
-        handler = new TestHandler(api, api);
+        handler = new KPivraUgcResourceHandler(api, api);
         api->setHandler(QStringLiteral("pivra.ugc"), handler);
     }
     void TearDown() override
@@ -178,7 +149,8 @@ protected:
     QTemporaryDir dir;
     KxWebViewContainer container;
     RecordingApi* api = nullptr;
-    TestHandler* handler = nullptr;
+    KPivraUgcResourceHandler* handler = nullptr;
+    pivratest::FileDialogAnswerer fileDialog;
 };
 
 TEST_F(UgcHandlerTest, RefusesRecordsWithoutTypesOrIds)
@@ -211,23 +183,12 @@ TEST_F(UgcHandlerTest, RefusesRecordsWithoutTypesOrIds)
     }
     EXPECT_EQ(call("cancelUgcTask", { { "taskId", "" } }),
         (QJsonObject { { "callstatus", "error" }, { "errormsg", "input json invalid. taskId." } }));
-    EXPECT_TRUE(handler->dialogs.isEmpty());
+    EXPECT_TRUE(fileDialog.dialogs.isEmpty());
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
 }
 
 TEST_F(UgcHandlerTest, RealDialogOffersTheTypesSuffixesAndCancelAnswersInTheResult)
 {
-    handler->realDialog = true;
-    QStringList seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            seen << dialog->windowTitle() + QLatin1Char('|') + dialog->nameFilters().join(QLatin1Char(';'))
-                    + QLatin1Char('|') + QDir(dialog->directory()).absolutePath();
-            dialog->reject();
-        }
-    });
-    poll.start(20);
     const QString typeName = UGCUtil::translateResType(KUgcEnum::TABLE);
     const QString pictureName = UGCUtil::translateResType(KUgcEnum::PICTURE);
 
@@ -237,9 +198,10 @@ TEST_F(UgcHandlerTest, RealDialogOffersTheTypesSuffixesAndCancelAnswersInTheResu
     EXPECT_EQ(upload(resInfo("picture")).value("result").toObject(), codeResult(1, "user_cancel"));
 
     const QString home = QDir::home().absolutePath();
-    EXPECT_EQ(seen,
-        (QStringList { QStringLiteral("select%1|%1 (*.)|%2").arg(typeName, home),
-            QStringLiteral("select%1|%1 (*.jpg *.png *.gif)|%2").arg(pictureName, home) }));
+    EXPECT_EQ(fileDialog.dialogs,
+        (QStringList { QStringLiteral("select%1|%1 (*.)").arg(typeName),
+            QStringLiteral("select%1|%1 (*.jpg *.png *.gif)").arg(pictureName) }));
+    EXPECT_EQ(fileDialog.folders, (QStringList { home, home }));
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
     EXPECT_EQ(handler->findChild<KPivraResourceUgcService*>()->findChildren<KUgcServiceTask*>().size(), 0);
 }
@@ -263,7 +225,7 @@ TEST_F(UgcHandlerTest, RefusesLocalFilesThePageNames)
         EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
     }
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
-    EXPECT_TRUE(handler->dialogs.isEmpty());
+    EXPECT_TRUE(fileDialog.dialogs.isEmpty());
 
     // A file the library downloaded may be named again.
     QJsonObject info = resInfo("picture");
@@ -304,7 +266,7 @@ TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)
         control::AccountState account;
         account.uploadSizeLimit = c.limit;
         control::setAccountState(account);
-        handler->chosenFile = fileOfSize(QStringLiteral("f.png"), c.size);
+        fileDialog.chosenFile = fileOfSize(QStringLiteral("f.png"), c.size);
 
         EXPECT_EQ(upload(resInfo("picture")), QJsonObject {});
         ASSERT_TRUE(waitSent("onUpload"));
@@ -316,7 +278,7 @@ TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)
 
 TEST_F(UgcHandlerTest, UploadAnswersTheTaskIdFirstThenReportsProgressAndSuccess)
 {
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), QByteArray(3000, 'x'));
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), QByteArray(3000, 'x'));
     EXPECT_EQ(upload(resInfo("template")), QJsonObject {});
     ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess"));
 
@@ -357,7 +319,7 @@ TEST_F(UgcHandlerTest, UploadAnswersTheTaskIdFirstThenReportsProgressAndSuccess)
 
 TEST_F(UgcHandlerTest, ChosenFileOfAnotherFormatFailsTheTaskWithItsCode)
 {
-    handler->chosenFile = fileWith(QStringLiteral("photo.bmp"), "BM not really");
+    fileDialog.chosenFile = fileWith(QStringLiteral("photo.bmp"), "BM not really");
     EXPECT_EQ(upload(resInfo("picture")), QJsonObject {});
     ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
     EXPECT_EQ(sentTo("onUpload").first().value("result").toObject().value("code").toInt(), 0);
@@ -463,7 +425,7 @@ TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
     upload(resInfo("template"));
     EXPECT_EQ(control::pendingCloudStorageQueries(), 1);
     ASSERT_TRUE(control::answerCloudStorageQuery(QString(), 0, 1LL << 40));
@@ -512,7 +474,7 @@ TEST_F(UgcHandlerTest, CloudSpaceAndWorkspaceAnswerTheCallback)
 TEST_F(UgcHandlerTest, WithoutTheCoreLiteLibraryCloudQueriesAnswerNoSupport)
 {
     QDir(plax::dirs::frameworks(QString()) + QStringLiteral("/addons/kpivracorelite")).removeRecursively();
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
     upload(resInfo("template"));
     call("getCloudSpaceInfo", {}, "onSpace");
     call("isPersonalWorkspaceForbid", {}, "onForbid");
@@ -529,7 +491,7 @@ TEST_F(UgcHandlerTest, WithoutTheCoreLiteLibraryCloudQueriesAnswerNoSupport)
 TEST_F(UgcHandlerTest, HandlerGoneBeforeAContinuationSendsNothing)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
     upload(resInfo("template"));
     call("getCloudSpaceInfo", {}, "onSpace");
     ASSERT_EQ(control::pendingCloudStorageQueries(), 2);
@@ -541,31 +503,33 @@ TEST_F(UgcHandlerTest, HandlerGoneBeforeAContinuationSendsNothing)
 
 TEST_F(UgcHandlerTest, HandlerOrJsObjectGoneInTheDialogEndsTheCall)
 {
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
-    handler->whileDialogOpen = [this] { delete handler; };
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    fileDialog.whileOpen = [this] { delete handler; };
     EXPECT_EQ(upload(resInfo("template")), QJsonObject {});
     pivratest::waitFor([] { return false; }, 100);
     EXPECT_TRUE(container.pageCallbacks().isEmpty());
     EXPECT_EQ(control::pendingCloudStorageQueries(), 0);
 
     // A second upload while the dialog is open is refused instead of stacking dialogs.
-    handler = new TestHandler(api, api);
+    handler = new KPivraUgcResourceHandler(api, api);
     api->setHandler(QStringLiteral("pivra.ugc"), handler);
-    handler->chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
+    fileDialog.chosenFile = fileWith(QStringLiteral("plan.docx"), "words");
     QJsonObject nested;
-    handler->whileDialogOpen = [&] { nested = upload(resInfo("template")); };
+    fileDialog.whileOpen = [&] { nested = upload(resInfo("template")); };
     upload(resInfo("template"));
     EXPECT_EQ(nested, (QJsonObject { { "callstatus", "error" }, { "errormsg", "a file dialog is already open." } }));
 
     // The service gone: the call is answered, nothing is started.
     container.takePageMessages();
-    handler->whileDialogOpen = [this] { delete handler->findChild<KPivraResourceUgcService*>(); };
+    fileDialog.whileOpen = [this] { delete handler->findChild<KPivraResourceUgcService*>(); };
     EXPECT_EQ(upload(resInfo("template")),
         (QJsonObject { { "callstatus", "error" }, { "errormsg", "invalid service" },
             { "result", codeResult(-1, "no_support") } }));
 
-    // The JS object (and with it the handler) gone.
-    handler->whileDialogOpen = [this] {
+    // The JS object (and with it the handler) gone. What the second upload's task sent before the
+    // service went is no answer of this call.
+    container.takePageMessages();
+    fileDialog.whileOpen = [this] {
         delete api;
         api = nullptr;
     };

@@ -17,7 +17,7 @@ install(TARGETS ${_pivra_targets} EXPORT pivraTargets
   INCLUDES DESTINATION ${PIVRA_INSTALL_INCLUDEDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${PIVRA_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h" PATTERN "generated" EXCLUDE)
+  FILES_MATCHING PATTERN "*.h" PATTERN "generated" EXCLUDE PATTERN "ktesthooks.h" EXCLUDE)
 # The stand-ins a consumer compiles against; the store server and the sibling modules stay behind.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${PIVRA_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h" PATTERN "storestub" EXCLUDE PATTERN "modules" EXCLUDE PATTERN "tools" EXCLUDE)

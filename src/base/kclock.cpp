@@ -1,5 +1,7 @@
 #include "base/kclock.h"
 
+#include "base/ktesthooks.h"
+
 #include <QDateTime>
 
 namespace {
@@ -18,7 +20,7 @@ qint64 KClock::nowMs()
     return now ? now() : QDateTime::currentMSecsSinceEpoch();
 }
 
-void KClock::setNowFunctionForTesting(std::function<qint64()> now)
+void pivra::testhooks::setNow(std::function<qint64()> now)
 {
     nowFunction() = std::move(now);
 }

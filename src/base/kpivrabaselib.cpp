@@ -12,18 +12,10 @@ namespace {
 
 const QString kLibraryName = QStringLiteral("kpivrabase");
 
-EntryFunction s_batchDownloadEntry = nullptr;
-EntryFunction s_netWorkEntry = nullptr;
-EntryFunction s_userInfoEntry = nullptr;
-EntryFunction s_baseEntry = nullptr;
-
-[[maybe_unused]] const bool s_resetRegistered = (KProcessState::registerReset([] {
-    s_batchDownloadEntry = nullptr;
-    s_netWorkEntry = nullptr;
-    s_userInfoEntry = nullptr;
-    s_baseEntry = nullptr;
-}),
-    true);
+KProcessValue<EntryFunction> s_batchDownloadEntry;
+KProcessValue<EntryFunction> s_netWorkEntry;
+KProcessValue<EntryFunction> s_userInfoEntry;
+KProcessValue<EntryFunction> s_baseEntry;
 
 template <typename Service> Service* callEntry(const char* entryName, EntryFunction* slot)
 {
@@ -43,25 +35,25 @@ void loadPivraBaseEntry(const QString& entryName, EntryFunction* cache)
 
 EntryFunction* pivraNetWorkEntrySlot()
 {
-    return &s_netWorkEntry;
+    return &*s_netWorkEntry;
 }
 
 IKPivraBatchDownload* getPivraBatchDownload()
 {
-    return callEntry<IKPivraBatchDownload>("GetPivraBatchDownload", &s_batchDownloadEntry);
+    return callEntry<IKPivraBatchDownload>("GetPivraBatchDownload", &*s_batchDownloadEntry);
 }
 
 IKPivraNetWork* getPivraNetWork()
 {
-    return callEntry<IKPivraNetWork>("GetPivraNetWork", &s_netWorkEntry);
+    return callEntry<IKPivraNetWork>("GetPivraNetWork", &*s_netWorkEntry);
 }
 
 IKPivraUserInfo* getPivraUserInfo()
 {
-    return callEntry<IKPivraUserInfo>("GetPivraUserInfo", &s_userInfoEntry);
+    return callEntry<IKPivraUserInfo>("GetPivraUserInfo", &*s_userInfoEntry);
 }
 
 IKPivraBase* getPivraBase()
 {
-    return callEntry<IKPivraBase>("GetPivraBase", &s_baseEntry);
+    return callEntry<IKPivraBase>("GetPivraBase", &*s_baseEntry);
 }

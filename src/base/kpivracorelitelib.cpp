@@ -6,16 +6,15 @@
 #include "base/kprocessstate.h"
 
 namespace {
-EntryFunction s_coreLiteEntry = nullptr;
-[[maybe_unused]] const bool s_resetRegistered = (KProcessState::registerReset([] { s_coreLiteEntry = nullptr; }), true);
+KProcessValue<EntryFunction> s_coreLiteEntry;
 } // namespace
 
 IKPivraCoreLite* getPivraCoreLite()
 {
     const QString& tag = pivra::logtag::coreLiteLibrary;
     pivra::base::resolveLibraryEntry(
-        QStringLiteral("kpivracorelite"), QStringLiteral("GetIKPivraCoreLite"), &s_coreLiteEntry, tag, tag);
-    if (!s_coreLiteEntry)
+        QStringLiteral("kpivracorelite"), QStringLiteral("GetIKPivraCoreLite"), &*s_coreLiteEntry, tag, tag);
+    if (!*s_coreLiteEntry)
         return nullptr;
-    return reinterpret_cast<IKPivraCoreLite* (*)()>(s_coreLiteEntry)();
+    return reinterpret_cast<IKPivraCoreLite* (*)()>(*s_coreLiteEntry)();
 }

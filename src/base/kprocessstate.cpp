@@ -1,5 +1,7 @@
 #include "base/kprocessstate.h"
 
+#include "base/ktesthooks.h"
+
 #include <vector>
 
 namespace {
@@ -23,7 +25,7 @@ void KProcessState::registerReset(std::function<void()> reset)
     registry().resets.push_back(std::move(reset));
 }
 
-void KProcessState::resetForTesting()
+void pivra::testhooks::resetProcessState()
 {
     std::vector<std::function<void()>> resets;
     {

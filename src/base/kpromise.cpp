@@ -1,5 +1,7 @@
 #include "base/kpromise.h"
 
+#include "base/ktesthooks.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -31,11 +33,6 @@ KPromise::KPromise()
 KPromise::~KPromise()
 {
     --g_livePromises;
-}
-
-int KPromise::liveCount()
-{
-    return g_livePromises.load();
 }
 
 KPromise* KPromise::create(const StepHandler& executor)
@@ -137,3 +134,8 @@ void KPromise::runFinally()
 
 } // namespace base
 } // namespace pivra
+
+int pivra::testhooks::livePromiseCount()
+{
+    return pivra::base::g_livePromises.load();
+}

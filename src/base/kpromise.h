@@ -35,10 +35,6 @@ public:
     // Adds a continuation run when the chain ends.
     KPromise* finally(const Continuation& continuation);
 
-    // Promises created and not yet destroyed, in the whole process; lets tests find chains that
-    // never end.
-    static int liveCount();
-
     ~KPromise() override;
 
 private:

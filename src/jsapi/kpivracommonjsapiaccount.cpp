@@ -52,11 +52,10 @@ void reportLegacyApiUse(QObject* object)
     if (!container)
         return;
     const QString url = container->currentUrl().toString();
-    static QSet<QString> reported;
-    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { reported.clear(); }), true);
-    if (reported.contains(url))
+    static KProcessValue<QSet<QString>> reported;
+    if (reported->contains(url))
         return;
-    reported.insert(url);
+    reported->insert(url);
     if (KDcInfoCDetail::isFirebasePlatform())
         return;
     static KProcessCached<SreMonitorPostFunction> cachedPost(getSreMonitorPost);

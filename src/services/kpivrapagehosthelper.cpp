@@ -102,14 +102,13 @@ QByteArray cacheIv(const QString& tag)
 
 qlolite::KxLocalStorage* pageHostStorage()
 {
-    static std::unique_ptr<qlolite::KxLocalStorage> storage;
-    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { storage.reset(); }), true);
-    if (!storage)
-        storage = std::make_unique<qlolite::KxLocalStorage>();
+    static KProcessValue<std::unique_ptr<qlolite::KxLocalStorage>> storage;
+    if (!*storage)
+        *storage = std::make_unique<qlolite::KxLocalStorage>();
     // A store that could not be opened is tried again on the next check.
-    if (!storage->isOpen())
-        storage->init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
-    return storage.get();
+    if (!(*storage)->isOpen())
+        (*storage)->init(KPivraUtils::localStorageDbPath(QStringLiteral("PageHosts")));
+    return storage->get();
 }
 
 bool isCacheHit(const QString& appid, const QString& host, const QString& tag)

@@ -70,11 +70,10 @@ QStringList variantToStringList(const QJsonValue& value)
 KUserProfessionHelper* KUserProfessionHelper::Instance()
 {
     // Made on first use; a test reset drops it with its queries and caches.
-    static std::unique_ptr<KUserProfessionHelper> instance;
-    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { instance.reset(); }), true);
-    if (!instance)
-        instance.reset(new KUserProfessionHelper);
-    return instance.get();
+    static KProcessValue<std::unique_ptr<KUserProfessionHelper>> instance;
+    if (!*instance)
+        instance->reset(new KUserProfessionHelper);
+    return instance->get();
 }
 
 KUserProfessionHelper::KUserProfessionHelper(QObject* parent)

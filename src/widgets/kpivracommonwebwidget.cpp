@@ -83,8 +83,7 @@ QUrl localisedErrorPage(const QString& moduleName)
 }
 
 // Set by the first showWebWidget of the process, whatever that call posts.
-bool g_firstShowDone = false;
-[[maybe_unused]] const bool g_resetRegistered = (KProcessState::registerReset([] { g_firstShowDone = false; }), true);
+KProcessFlag g_firstShowDone;
 
 } // namespace
 
@@ -299,8 +298,8 @@ void KPivraCommonWebWidget::onErrorPageLoadedFinished(bool ok)
 void KPivraCommonWebWidget::showWebWidget()
 {
     logWebWidgetInfo(QStringLiteral("[%1] showWebWidget").arg(m_name));
-    if (!g_firstShowDone) {
-        g_firstShowDone = true;
+    if (!*g_firstShowDone) {
+        *g_firstShowDone = true;
         const QVariant startLoadTime = property("startLoadTime");
         if (startLoadTime.isValid() && startLoadTime.toULongLong() != 0 && KDcInfoC::instance()) {
             const qint64 now = KClock::nowMs();

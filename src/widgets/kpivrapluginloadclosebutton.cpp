@@ -25,11 +25,10 @@ QVector<QPixmap> makePictures(const QSize& size)
 // Made once per process, at the size of the first button that paints. GUI thread only.
 const QVector<QPixmap>& pictures(const QSize& size)
 {
-    static QVector<QPixmap> made;
-    [[maybe_unused]] static const bool resetRegistered = (KProcessState::registerReset([] { made.clear(); }), true);
-    if (made.isEmpty())
-        made = makePictures(size);
-    return made;
+    static KProcessValue<QVector<QPixmap>> made;
+    if (made->isEmpty())
+        *made = makePictures(size);
+    return *made;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "base/kapprunmonitor.h"
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "control/device.h"
 #include "control/recorder.h"
 #include "plax/kpluginssettings.h"
@@ -67,9 +67,9 @@ protected:
     void SetUp() override
     {
         setUuid(QStringLiteral("device-4"));
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
     }
-    void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
+    void TearDown() override { pivra::testhooks::setNow(nullptr); }
     qint64 now = 1800000000000LL;
 };
 

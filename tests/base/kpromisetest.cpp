@@ -1,4 +1,5 @@
 #include "base/kpromise.h"
+#include "base/ktesthooks.h"
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
@@ -128,22 +129,22 @@ TEST(KPromiseTest, FinallyEntriesRunOnceAtTheEnd)
 
 TEST(KPromiseTest, LiveCountFollowsPromisesUntilTheirChainEnds)
 {
-    const int before = KPromise::liveCount();
+    const int before = pivra::testhooks::livePromiseCount();
     Continuation held;
     KPromise* ending = KPromise::create([](Continuation resolve, Continuation) { resolve(); });
     KPromise* stalled = KPromise::create([&held](Continuation resolve, Continuation) { held = resolve; });
     const QPointer<QObject> endingGuard(ending);
     const QPointer<QObject> stalledGuard(stalled);
-    EXPECT_EQ(KPromise::liveCount(), before + 2);
+    EXPECT_EQ(pivra::testhooks::livePromiseCount(), before + 2);
     ending->run();
     stalled->run();
     ASSERT_TRUE(waitUntilDeleted(endingGuard));
     settle();
-    EXPECT_EQ(KPromise::liveCount(), before + 1) << "a chain that never ends keeps its promise";
+    EXPECT_EQ(pivra::testhooks::livePromiseCount(), before + 1) << "a chain that never ends keeps its promise";
     ASSERT_TRUE(held);
     held();
     ASSERT_TRUE(waitUntilDeleted(stalledGuard));
-    EXPECT_EQ(KPromise::liveCount(), before);
+    EXPECT_EQ(pivra::testhooks::livePromiseCount(), before);
 }
 
 // all(): the tasks' continuations are kept so the test decides when each one answers.

@@ -1,5 +1,5 @@
-#include "base/kclock.h"
 #include "base/kmoduleutils.h"
+#include "base/ktesthooks.h"
 #include "control/device.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
@@ -32,11 +32,11 @@ class AccountTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), QStringLiteral("http://127.0.0.1:9"));
         container.loadURL(QUrl(QStringLiteral("http://127.0.0.1:9/store/index.html")));
     }
-    void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
+    void TearDown() override { pivra::testhooks::setNow(nullptr); }
 
     AccountApi* makeApi()
     {

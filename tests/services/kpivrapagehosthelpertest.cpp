@@ -1,6 +1,6 @@
 #include "services/kpivrapagehosthelper.h"
-#include "base/kclock.h"
 #include "base/kpivrautils.h"
+#include "base/ktesthooks.h"
 #include "control/device.h"
 #include "control/kpivrabasecontrol.h"
 #include "control/recorder.h"
@@ -111,13 +111,13 @@ protected:
         settings.setValue(QStringLiteral("partnerHosts"), QStringList { kPartnerHost });
         settings.endGroup();
         settings.sync();
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
         clearAll();
     }
 
     void TearDown() override
     {
-        KClock::setNowFunctionForTesting(nullptr);
+        pivra::testhooks::setNow(nullptr);
         server.stop();
         if (lockFd >= 0)
             ::close(lockFd);

@@ -1,5 +1,5 @@
 #include "services/kpivrawebpageprofiler.h"
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "control/plaxcontrol.h"
 #include "control/recorder.h"
 
@@ -19,10 +19,10 @@ protected:
         control::PlaxValues values = control::plaxValues();
         values.appName = QStringLiteral("VymWriter");
         control::setPlaxValues(values);
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
         control::clearRecords();
     }
-    void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
+    void TearDown() override { pivra::testhooks::setNow(nullptr); }
 
     // The events' own keys, without the common "component" the utility adds.
     static QList<Params> perfEvents()

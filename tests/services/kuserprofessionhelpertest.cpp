@@ -1,7 +1,7 @@
 #include "services/kuserprofessionhelper.h"
 #include "base/ikpivrabase.h"
-#include "base/kclock.h"
 #include "base/kpivrabaselib.h"
+#include "base/ktesthooks.h"
 #include "control/device.h"
 #include "control/fetchracontrol.h"
 #include "coreapp/kdomainmgr.h"
@@ -48,14 +48,14 @@ protected:
         ASSERT_TRUE(pivratest::installStoreModules());
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
         // The stored profession of an earlier case is not this one's.
         plax::KPluginsSettings settings;
         settings.remove(QStringLiteral("kuserprofession"));
         settings.sync();
         control::clearFetchraTasks();
     }
-    void TearDown() override { KClock::setNowFunctionForTesting(nullptr); }
+    void TearDown() override { pivra::testhooks::setNow(nullptr); }
 
     // Stores a profession as the helper would, stamped ts.
     void seedProfession(const QString& groups, const QString& tag, qint64 ts, bool validMd5 = true)

@@ -1,7 +1,6 @@
 #include "support/testenvironment.h"
 
-#include "base/kclock.h"
-#include "base/kprocessstate.h"
+#include "base/ktesthooks.h"
 #include "control/resetall.h"
 #include "control/webviewcontrol.h"
 #include "plax/kpluginssettings.h"
@@ -52,8 +51,9 @@ QString TestRoot::path() const
 void resetProcessState()
 {
     control::resetAll();
-    KProcessState::resetForTesting();
-    KClock::setNowFunctionForTesting({});
+    pivra::testhooks::resetProcessState();
+    pivra::testhooks::setNow({});
+    pivra::testhooks::setFreeBytes({});
 }
 
 void settleAfterCase()

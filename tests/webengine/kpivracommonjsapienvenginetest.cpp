@@ -1,4 +1,4 @@
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "control/recorder.h"
 #include "plax/kpluginssettings.h"
 #include "qlolite/jsonhelper.h"
@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        KClock::setNowFunctionForTesting(nullptr);
+        pivra::testhooks::setNow(nullptr);
         KxWebViewContainer::setBackendFactory(nullptr);
     }
 
@@ -154,7 +154,7 @@ pivra.call('setPluginRegeditValue', { plugin: 'MyPlugin', key: 'Mode', value: 'O
 TEST_F(JsApiEnvEngineTest, PerfCollectFromThePageTimesTheWidgetsScriptStep)
 {
     g_now = 1800000000000LL;
-    KClock::setNowFunctionForTesting([] { return g_now; });
+    pivra::testhooks::setNow([] { return g_now; });
     EngineWidget widget;
     widget.resize(320, 200);
     widget.show();

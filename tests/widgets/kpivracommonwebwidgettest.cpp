@@ -1,4 +1,4 @@
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/plaxcontrol.h"
 #include "control/recorder.h"
@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pivratest::installStoreModules());
-        KClock::setNowFunctionForTesting([this] { return now; });
+        pivra::testhooks::setNow([this] { return now; });
         KDomainMgr::setDomainUrl(QStringLiteral("home"), QStringLiteral("http://127.0.0.1:9"));
         control::clearRecords();
         control::clearWebView();
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        KClock::setNowFunctionForTesting(nullptr);
+        pivra::testhooks::setNow(nullptr);
     }
 
     // A shown widget whose browser has been created and whose main page load has been reported.

@@ -3,6 +3,7 @@
 #include "base/klogtags.h"
 #include "base/kmoduleutils.h"
 #include "base/kpromise.h"
+#include "base/ktesthooks.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
@@ -17,12 +18,34 @@
 #include <QJsonObject>
 #include <QStorageInfo>
 
+#include <utility>
+
 namespace {
 
 using pivra::base::KPromise;
 
 const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
 constexpr int kPostRequestKind = 3;
+
+std::function<std::optional<qint64>(const QString&)>& freeBytesHook()
+{
+    static std::function<std::optional<qint64>(const QString&)> hook;
+    return hook;
+}
+
+// Free bytes for the current user on the disk that holds folder (the system root's disk when folder
+// names no mounted storage); negative when unknown.
+qint64 bytesAvailable(const QString& folder)
+{
+    if (const auto& hook = freeBytesHook()) {
+        if (const std::optional<qint64> answer = hook(folder))
+            return *answer;
+    }
+    QStorageInfo storage(folder);
+    if (folder.isEmpty() || !storage.isValid())
+        storage = QStorageInfo::root();
+    return storage.bytesAvailable();
+}
 
 QString rollbackDeleteUrl()
 {
@@ -90,14 +113,6 @@ KUgcCloudResourceUploadAction::KUgcCloudResourceUploadAction(QPointer<KxCloudFil
 }
 
 KUgcCloudResourceUploadAction::~KUgcCloudResourceUploadAction() = default;
-
-qint64 KUgcCloudResourceUploadAction::bytesAvailable(const QString& folder) const
-{
-    QStorageInfo storage(folder);
-    if (folder.isEmpty() || !storage.isValid())
-        storage = QStorageInfo::root();
-    return storage.bytesAvailable();
-}
 
 bool KUgcCloudResourceUploadAction::live(const QPointer<KUgcCloudResourceUploadAction>& step)
 {
@@ -288,4 +303,9 @@ void KUgcCloudResourceUploadAction::deleteUploadedFile(const QString& fileId)
         if (self)
             self->deleteLater();
     });
+}
+
+void pivra::testhooks::setFreeBytes(std::function<std::optional<qint64>(const QString& folder)> freeBytes)
+{
+    freeBytesHook() = std::move(freeBytes);
 }

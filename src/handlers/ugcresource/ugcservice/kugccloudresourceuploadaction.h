@@ -29,11 +29,6 @@ public:
     void exec() override;
     void unExec() override;
 
-protected:
-    // Free bytes for the current user on the disk that holds folder (the system root's disk when
-    // folder names no mounted storage); negative when unknown.
-    virtual qint64 bytesAvailable(const QString& folder) const;
-
 private:
     using Args = std::shared_ptr<QVariantMap>;
     using Continuation = std::function<void()>;

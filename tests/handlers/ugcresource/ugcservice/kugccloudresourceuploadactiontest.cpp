@@ -1,6 +1,7 @@
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 
 #include "base/kpromise.h"
+#include "base/ktesthooks.h"
 #include "control/cloudfilecontrol.h"
 #include "control/recorder.h"
 #include "control/resnetworkcontrol.h"
@@ -51,23 +52,6 @@ const QString kRollbackPath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_f
 const QString kCoreLite = QStringLiteral("kpivracorelite");
 const QString kNetworkError = QStringLiteral("failure:4");
 
-// The step with its free-space measurement steerable: a fixed answer when freeBytes is set, the real
-// disk's otherwise; the folders it was asked about are kept.
-class SteeredUploadAction : public KUgcCloudResourceUploadAction {
-public:
-    using KUgcCloudResourceUploadAction::KUgcCloudResourceUploadAction;
-
-    std::optional<qint64> freeBytes;
-    mutable QStringList measuredFolders;
-
-protected:
-    qint64 bytesAvailable(const QString& folder) const override
-    {
-        measuredFolders << folder;
-        return freeBytes ? *freeBytes : KUgcCloudResourceUploadAction::bytesAvailable(folder);
-    }
-};
-
 QJsonObject parse(const QByteArray& text)
 {
     return QJsonDocument::fromJson(text).object();
@@ -112,7 +96,7 @@ protected:
         pivratest::setUgcTransferHosts({ QStringLiteral("127.0.0.1") });
         proxy = std::make_unique<KxCloudFileProxyExLib>(nullptr);
         task = std::make_unique<QObject>();
-        promisesBefore = KPromise::liveCount();
+        promisesBefore = pivra::testhooks::livePromiseCount();
     }
 
     void TearDown() override
@@ -125,11 +109,15 @@ protected:
 
     // A step as a task holds it, over a picture record of the file; its answers are logged as
     // "progress:<p>", "success" and "failure:<code>".
-    SteeredUploadAction* makeStep(const QString& path, quint64 size) { return makeStepWith(proxy.get(), path, size); }
-
-    SteeredUploadAction* makeStepWith(KxCloudFileProxyExLib* cloudFileProxy, const QString& path, quint64 size)
+    KUgcCloudResourceUploadAction* makeStep(const QString& path, quint64 size)
     {
-        auto* step = new SteeredUploadAction(cloudFileProxy);
+        return makeStepWith(proxy.get(), path, size);
+    }
+
+    KUgcCloudResourceUploadAction* makeStepWith(
+        KxCloudFileProxyExLib* cloudFileProxy, const QString& path, quint64 size)
+    {
+        auto* step = new KUgcCloudResourceUploadAction(cloudFileProxy);
         step->setParent(task.get());
         record = std::make_shared<KUgcResourceInfo>();
         record->resType = KUgcEnum::PICTURE;
@@ -151,7 +139,7 @@ protected:
         return step;
     }
 
-    SteeredUploadAction* makeStep(const QByteArray& content)
+    KUgcCloudResourceUploadAction* makeStep(const QByteArray& content)
     {
         return makeStep(writeFile(QStringLiteral("photo.png"), content), quint64(content.size()));
     }
@@ -202,9 +190,9 @@ protected:
     {
         const bool ended = pivratest::waitFor([this]() {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return KPromise::liveCount() == promisesBefore;
+            return pivra::testhooks::livePromiseCount() == promisesBefore;
         });
-        EXPECT_TRUE(ended) << KPromise::liveCount() - promisesBefore << " promise(s) left alive";
+        EXPECT_TRUE(ended) << pivra::testhooks::livePromiseCount() - promisesBefore << " promise(s) left alive";
     }
 
     storestub::StoreStubServer server;
@@ -272,11 +260,16 @@ TEST_F(UgcCloudUploadActionTest, FreeSpaceOfTheCloudFolderMustHoldTheFile)
         SCOPED_TRACE(c.name);
         calls.clear();
         server.clearRequests();
-        SteeredUploadAction* step = makeStep(content);
-        step->freeBytes = c.free;
+        KUgcCloudResourceUploadAction* step = makeStep(content);
+        QStringList measuredFolders;
+        pivra::testhooks::setFreeBytes([&](const QString& folder) {
+            measuredFolders << folder;
+            return c.free;
+        });
         record->size = c.recordSize;
         step->exec();
-        EXPECT_EQ(step->measuredFolders, QStringList { dir.path() });
+        pivra::testhooks::setFreeBytes({});
+        EXPECT_EQ(measuredFolders, QStringList { dir.path() });
         if (c.passes) {
             ASSERT_TRUE(waitOutcome());
             EXPECT_EQ(outcomes(), QStringList { "success" });
@@ -293,7 +286,7 @@ TEST_F(UgcCloudUploadActionTest, UploadsTheFileInThreeRequestsAndNamesTheNewClou
 {
     cloud().setNextIds(7, 12345, 1);
     const QByteArray content = randomBytes(300000);
-    SteeredUploadAction* step = makeStep(content);
+    KUgcCloudResourceUploadAction* step = makeStep(content);
     step->exec();
     EXPECT_TRUE(calls.isEmpty()) << "nothing reported inside exec()";
     ASSERT_TRUE(waitOutcome());
@@ -447,7 +440,7 @@ TEST_F(UgcCloudUploadActionTest, ACommitWithoutAnIdFailsAndItsUndoDeletesNothing
         cloud().setCommitAnswersZeroId(c.zeroId);
         if (c.status)
             cloud().setRule(StoreStubCloud::Commit, answerRule("{}", c.status));
-        QPointer<SteeredUploadAction> step = makeStep(randomBytes(2000));
+        QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(2000));
         step->exec();
         ASSERT_TRUE(waitOutcome());
         EXPECT_EQ(outcomes(), QStringList { kNetworkError });
@@ -467,7 +460,7 @@ TEST_F(UgcCloudUploadActionTest, UndoAfterSuccessDeletesTheFileOnceAndOutlivesTh
     // Ids past 2^53 would change on their way through a double.
     cloud().setNextIds(9007199254740993LL, 9007199254740995LL, 1);
     control::setCorpSpecialGroupId(QStringLiteral("9007199254740997"));
-    QPointer<SteeredUploadAction> step = makeStep(randomBytes(4000));
+    QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(4000));
     step->exec();
     ASSERT_TRUE(waitOutcome());
     ASSERT_EQ(outcomes(), QStringList { "success" });
@@ -517,7 +510,7 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
         cloud().clearRules();
         cloud().setNextIds(1, ++fileId, 1);
         control::setCorpSpecialGroupId(QStringLiteral("not a number"));
-        QPointer<SteeredUploadAction> step = makeStep(randomBytes(100));
+        QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(100));
         step->exec();
         ASSERT_TRUE(waitOutcome());
         cloud().setRule(StoreStubCloud::RollbackDelete, answerRule(c.body, c.status));
@@ -536,7 +529,7 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
     control::clearLog();
     cloud().clearRules();
     cloud().setNextIds(1, ++fileId, 1);
-    QPointer<SteeredUploadAction> step = makeStep(randomBytes(100));
+    QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(100));
     step->exec();
     ASSERT_TRUE(waitOutcome());
     ASSERT_EQ(outcomes(), QStringList { "success" });
@@ -553,7 +546,7 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
 TEST_F(UgcCloudUploadActionTest, UndoDuringTheTransferIgnoresItsAnswerAndCommitsNothing)
 {
     cloud().setRule(StoreStubCloud::Transfer, delayRule(400));
-    QPointer<SteeredUploadAction> step = makeStep(randomBytes(20000));
+    QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(20000));
     step->exec();
     ASSERT_TRUE(pivratest::waitFor([]() { return control::sdkUploads().size() == 1; }));
     step->unExec();
@@ -573,7 +566,7 @@ TEST_F(UgcCloudUploadActionTest, UndoWhileTheCommitIsOnItsWayDeletesTheFileTheCo
 {
     cloud().setNextIds(1, 9007199254740999LL, 1);
     cloud().setRule(StoreStubCloud::Commit, delayRule(400));
-    QPointer<SteeredUploadAction> step = makeStep(randomBytes(20000));
+    QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(20000));
     step->exec();
     ASSERT_TRUE(pivratest::waitFor([]() { return control::sdkUploads().size() == 2; })) << "commit sent";
     step->unExec();
@@ -650,7 +643,7 @@ TEST_F(UgcCloudUploadActionTest, UndoDeletesOnlyTheFileThisStepUploaded)
     // A record may arrive naming a cloud file already; a failed upload must not delete it.
     const qint64 existing = cloud().addFile(QStringLiteral("My Template"), QStringLiteral("old.docx"), "old");
     cloud().setRule(StoreStubCloud::Transfer, answerRule("{}", 500));
-    QPointer<SteeredUploadAction> step = makeStep(randomBytes(100));
+    QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(100));
     record->cloudFileId = QString::number(existing);
     step->exec();
     ASSERT_TRUE(waitOutcome());

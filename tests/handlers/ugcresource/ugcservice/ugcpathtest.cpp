@@ -1,5 +1,5 @@
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 #include "plax/plaxdirs.h"
@@ -107,10 +107,10 @@ TEST(UgcPathTest, CloudFoldersAndObjectKeyPrefixes)
     EXPECT_EQ(UGCPath::getCloudDirPath(KUgcEnum::AUDIO), "My Resource|Pivra Resource|Audio");
     EXPECT_EQ(UGCPath::getCloudDirPath(KUgcEnum::TEMPLATE), "My Template");
 
-    KClock::setNowFunctionForTesting([] { return qint64(1700000000123); });
+    pivra::testhooks::setNow([] { return qint64(1700000000123); });
     EXPECT_EQ(UGCPath::getObxDirPath(KUgcEnum::AUDIO), "storage/pivraresource/ugc/audio/1700000000123");
     EXPECT_EQ(UGCPath::getObxDirPath(KUgcEnum::PICTURES), "storage/pivraresource/ugc/pictures/1700000000123");
-    KClock::setNowFunctionForTesting({});
+    pivra::testhooks::setNow({});
 }
 
 TEST(UgcPathTest, EveryTemporaryFolderIsNewAndExists)

@@ -1,5 +1,5 @@
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
-#include "base/kclock.h"
+#include "base/ktesthooks.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
@@ -133,9 +133,9 @@ class UgcUtilClockTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        KClock::setNowFunctionForTesting([] { return qint64(1700000000123); });
+        pivra::testhooks::setNow([] { return qint64(1700000000123); });
     }
-    void TearDown() override { KClock::setNowFunctionForTesting({}); }
+    void TearDown() override { pivra::testhooks::setNow({}); }
 };
 
 TEST_F(UgcUtilClockTest, CloudNamesCarryTypeTimeAndDigestButTemplatesKeepTheirName)

@@ -2,13 +2,13 @@
 # that a consumer builds with find_package(pivra) and links pivra::pivra.
 include(CMakePackageConfigHelpers)
 
-set(_pivra_targets pivra pivracontrol pivrawin plax qlolite coreapp veskara fetchra)
+set(_pivra_targets pivra pivrawin plax qlolite coreapp veskara fetchra)
 if(PIVRA_WEBENGINE)
   list(APPEND _pivra_targets qlolite_webengine)
 endif()
 set(_pivra_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/pivra)
 # Installed libraries find each other beside themselves.
-set_target_properties(${_pivra_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${_pivra_targets} pivracontrol PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS ${_pivra_targets} EXPORT pivraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -16,11 +16,15 @@ install(TARGETS ${_pivra_targets} EXPORT pivraTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${PIVRA_INSTALL_INCLUDEDIR})
 
+# The stand-ins keep the state that tests steer in pivracontrol: it goes along as a run-time file only,
+# with no headers and no target in the package.
+install(TARGETS pivracontrol LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${PIVRA_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h" PATTERN "generated" EXCLUDE PATTERN "ktesthooks.h" EXCLUDE)
 # The stand-ins a consumer compiles against; the store server and the sibling modules stay behind.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${PIVRA_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h" PATTERN "storestub" EXCLUDE PATTERN "modules" EXCLUDE PATTERN "tools" EXCLUDE)
+  FILES_MATCHING PATTERN "*.h" PATTERN "control" EXCLUDE PATTERN "storestub" EXCLUDE PATTERN "modules" EXCLUDE PATTERN "tools" EXCLUDE)
 
 install(EXPORT pivraTargets NAMESPACE pivra:: DESTINATION ${_pivra_cmakedir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/pivraConfig.cmake.in

@@ -35,6 +35,11 @@ build_consumer() {
   local dir=$1 prefix="$PWD/$1/install"
   rm -rf "$prefix" "$dir/consumer"
   cmake --install "$dir" --prefix "$prefix" > /dev/null
+  # The test-control library is a run-time file of the stand-ins only: no headers, no package target.
+  if [ -e "$prefix/include/pivra/control" ] || grep -rqs 'pivra::pivracontrol' "$prefix/lib/cmake/pivra"; then
+    echo "the installed package carries the test-control library"
+    return 1
+  fi
   cmake -S examples/consumer -B "$dir/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
   cmake --build "$dir/consumer"
   "$dir/consumer/pivra_consumer"
@@ -53,6 +58,7 @@ export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_
 if [ "${CI:-}" = "true" ]; then
   check_format
 fi
+bash scripts/check-layers.sh
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_programs_whole build

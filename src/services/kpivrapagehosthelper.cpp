@@ -41,6 +41,9 @@ const char kDefaultCacheIv[] = "0cpGnPdS2psbqt25h5PbwQ==";
 constexpr int kCacheKeySize = 32;
 constexpr int kCacheIvSize = 16;
 constexpr int kCacheDays = 30;
+// The port of the signature file on the page host: none (the scheme's own) unless the plug-in
+// settings name one ("signPort", 1 to 65535).
+const char kSignPortKey[] = "signPort";
 
 const char kCheckDomainPath[] = "/proxy/text-extraction/tools/check_domain";
 constexpr int kQueryMethod = 1;
@@ -52,6 +55,7 @@ struct CheckContext {
     QString url;
     QString scheme;
     QString host;
+    int signPort = -1;
     QString moduleName;
     QUrl requestUrl;
     QVariantMap appInfo;
@@ -72,6 +76,16 @@ using Context = std::shared_ptr<CheckContext>;
 QString moduleName()
 {
     return plax::dirs::getModuleName(reinterpret_cast<const void*>(&KPivraPageHostHelper::checkPageHostSignValid));
+}
+
+int signPortSetting()
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QLatin1String(kSettingsGroup));
+    bool ok = false;
+    const int port = settings.value(QLatin1String(kSignPortKey)).toString().toInt(&ok);
+    settings.endGroup();
+    return ok && port > 0 && port <= 65535 ? port : -1;
 }
 
 QByteArray cacheSetting(const QString& key, const char* defaultValue, int size, const QString& tag)
@@ -291,8 +305,9 @@ QString signatureUrl(const CheckContext& ctx)
     QUrl origin;
     origin.setScheme(ctx.scheme);
     origin.setHost(ctx.host);
+    origin.setPort(ctx.signPort);
     const QUrl url(origin.toString(QUrl::FullyEncoded) + ctx.appInfo.value(QStringLiteral("path")).toString());
-    if (!url.isValid() || url.host(QUrl::FullyDecoded) != ctx.host || url.port() != -1)
+    if (!url.isValid() || url.host(QUrl::FullyDecoded) != ctx.host || url.port() != ctx.signPort)
         return QString();
     return url.toString(QUrl::FullyEncoded);
 }
@@ -375,6 +390,7 @@ void KPivraPageHostHelper::checkPageHostSignValid(
     ctx->appid = appid;
     ctx->url = url;
     ctx->scheme = scheme;
+    ctx->signPort = signPortSetting();
     ctx->host = host;
     ctx->moduleName = tag;
     ctx->requestUrl = checkDomainUrl(appid, tag);

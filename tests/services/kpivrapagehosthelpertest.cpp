@@ -21,10 +21,6 @@
 #include <QFile>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
@@ -34,8 +30,6 @@ using Error = KPivraPageHostHelper::Error;
 const QString kCheckDomainPath = QStringLiteral("/proxy/text-extraction/tools/check_domain");
 const QString kLogTag = QStringLiteral("pivra");
 const QString kPartnerHost = QStringLiteral("docs.partner.test");
-// The signature URL drops the page's port, so the page's host must be served on port 80.
-const int kSignPort = 80;
 const qint64 kNowMs = 1800000000000LL;
 const QString kTestKey = QStringLiteral("MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=");
 const QString kTestIv = QStringLiteral("ZmVkY2JhOTg3NjU0MzIxMA==");
@@ -93,22 +87,19 @@ void setCacheSettings(const QString& key, const QString& iv)
     settings.sync();
 }
 
-// The store server on 127.0.0.1:80 for one test process at a time (ctest runs cases in parallel).
+// The store server on 127.0.0.1 serves the registrations and, as the page host, the signature files
+// on the port the settings name.
 class PageHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        lockFd = ::open(QDir::temp().filePath(QStringLiteral("pivra-loopback-80.lock")).toLocal8Bit().constData(),
-            O_CREAT | O_RDWR, 0666);
-        ASSERT_GE(lockFd, 0);
-        ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
-        if (!server.start(kSignPort))
-            GTEST_SKIP() << "port 80 on 127.0.0.1 cannot be bound here";
+        ASSERT_TRUE(server.start());
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivrabase")));
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
         plax::KPluginsSettings settings;
         settings.beginGroup(QStringLiteral("kpivrapagehost"));
         settings.setValue(QStringLiteral("partnerHosts"), QStringList { kPartnerHost });
+        settings.setValue(QStringLiteral("signPort"), server.port());
         settings.endGroup();
         settings.sync();
         pivra::testhooks::setNow([this] { return now; });
@@ -119,8 +110,6 @@ protected:
     {
         pivra::testhooks::setNow(nullptr);
         server.stop();
-        if (lockFd >= 0)
-            ::close(lockFd);
     }
 
     // Registers appid with the signature path of name and serves content there.
@@ -131,10 +120,14 @@ protected:
     }
 
     int checkDomainRequests() const { return server.requestsTo(kCheckDomainPath).size(); }
+    // Where the check fetches the signature file of name from the page host 127.0.0.1.
+    QString signUrl(const QString& name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(storestub::pageHostSignPath(name));
+    }
 
     storestub::StoreStubServer server;
     qint64 now = kNowMs;
-    int lockFd = -1;
 };
 
 TEST_F(PageHostTest, PartnerHostAndEmptyArgumentsAnswerAtOnceWithoutRequest)
@@ -221,7 +214,7 @@ TEST_F(PageHostTest, MatchIsCachedForThirtyCalendarDaysThenCheckedAgain)
     // Port and query of the page are dropped.
     const QList<control::SdkDownload> downloads = control::sdkDownloads();
     ASSERT_EQ(downloads.size(), 1);
-    EXPECT_EQ(downloads[0].urls, QStringList { QStringLiteral("http://127.0.0.1/pagehost/signs/sign.txt") });
+    EXPECT_EQ(downloads[0].urls, QStringList { signUrl(QStringLiteral("sign.txt")) });
     EXPECT_TRUE(downloads[0].savePath.isEmpty());
     const auto signRequests = server.requestsTo(storestub::pageHostSignPath(QStringLiteral("sign.txt")));
     ASSERT_EQ(signRequests.size(), 1);
@@ -360,6 +353,37 @@ TEST_F(PageHostTest, SignatureWithTrailingLineEndIsAMismatch)
     EXPECT_FALSE(store.webStorageGet(QStringLiteral("app1"), value, stamp));
 }
 
+TEST_F(PageHostTest, SignatureFileIsFetchedFromTheSchemesPortUnlessTheSettingsNameOne)
+{
+    registerApp(QStringLiteral("app1"), QStringLiteral("sign.txt"), QStringLiteral("ABC"), "ABC");
+    const struct {
+        const char* name;
+        QVariant port; // invalid: no setting
+    } cases[] = {
+        { "no setting", QVariant() },
+        { "not a number", QStringLiteral("eighty") },
+        { "zero", 0 },
+        { "past the last port", 65536 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAll();
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivrapagehost"));
+        if (c.port.isValid())
+            settings.setValue(QStringLiteral("signPort"), c.port);
+        else
+            settings.remove(QStringLiteral("signPort"));
+        settings.endGroup();
+        settings.sync();
+
+        settle(check(QStringLiteral("app1"), QStringLiteral("http://127.0.0.1:8123/index.html")));
+        const QList<control::SdkDownload> downloads = control::sdkDownloads();
+        ASSERT_EQ(downloads.size(), 1);
+        EXPECT_EQ(downloads[0].urls, QStringList { QStringLiteral("http://127.0.0.1/pagehost/signs/sign.txt") });
+    }
+}
+
 TEST_F(PageHostTest, FailedSignatureDownloadAnswersThree)
 {
     ASSERT_TRUE(storestub::addPageHostApp(server,
@@ -368,8 +392,8 @@ TEST_F(PageHostTest, FailedSignatureDownloadAnswersThree)
     ASSERT_TRUE(settle(answers));
     EXPECT_EQ(answers->errors, QList<Error> { KPivraPageHostHelper::SignDownloadFailed });
     const auto lines = control::findLogLines(kLogTag,
-        QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid download sign error, "
-                       "url:http://127.0.0.1/pagehost/signs/missing.txt, httpCode:404, error:"));
+        QStringLiteral("KPivraPageHostHelper::checkPageHostSignValid download sign error, url:%1, httpCode:404, error:")
+            .arg(signUrl(QStringLiteral("missing.txt"))));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].level, QStringLiteral("error"));
 }

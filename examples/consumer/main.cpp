@@ -1,25 +1,40 @@
-#include "base/kpivrautils.h"
-#include "base/kpromise.h"
+#include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
+#include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
+#include "handlers/ugcresource/ugcservice/ugcexts.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
-using pivra::base::KPromise;
+namespace {
 
-// Runs a two-stage chain on the event loop, then prints the store's "rmsp" value for an app.
+// A step of the consumer's own, on the published step base: it names the record and succeeds.
+class NamingStep : public KUgcAsyncAction {
+public:
+    void exec() override
+    {
+        if (auto record = getResInfo())
+            record->name = QStringLiteral("consumer-") + record->id;
+        KUgcAsyncAction::exec();
+    }
+};
+
+} // namespace
+
+// Runs a step of its own over a record read from a map, then prints the record's name and the
+// picture suffixes the library accepts.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const auto record = std::make_shared<KUgcResourceInfo>(
+        KUgcResourceInfo::fromMap({ { QStringLiteral("id"), QStringLiteral("7") } }));
     int result = 1;
-    KPromise::create([](KPromise::Continuation resolve, KPromise::Continuation) { resolve(); })
-        ->then([&result](KPromise::Continuation resolve, KPromise::Continuation) {
-            result = 0;
-            resolve();
-        })
-        ->finally([] { QCoreApplication::quit(); })
-        ->run();
-    app.exec();
-    std::printf("rmsp: %s\n", qPrintable(KPivraUtils::rmspValue(QStringLiteral("consumer"))));
+    NamingStep step;
+    step.setResInfo(record);
+    step.successCallback = [&result](const KUgcResourceInfo& done) { result = done.name.isEmpty() ? 1 : 0; };
+    step.exec();
+    std::printf("name: %s, pictures: %s\n", qPrintable(record->name),
+        qPrintable(UGCExts::getFiltersPicture().join(QLatin1Char(' '))));
     return result;
 }

@@ -3,6 +3,7 @@
 #include "base/applyresultinfo.h"
 #include "base/functionerror.h"
 #include "base/kpivrabatchdownloadparam.h"
+#include "base/kpivraexport.h"
 #include "base/resourceinfo.h"
 #include "qlolite/kpivraresnetworktypes.h"
 #include "qlolite/kxcommonjsapi.h"
@@ -30,7 +31,7 @@ class QWidget;
 // The abstract JavaScript API object of the store pages. A consumer creates a concrete subclass on the
 // web-view container that shows a store page; the page calls its public slots by plain name and its
 // registered handlers by dotted name. GUI thread only. The object lives until its owner deletes it.
-class KPivraCommonJsApi : public qlolite::KxCommonJsApi {
+class PIVRA_EXPORT KPivraCommonJsApi : public qlolite::KxCommonJsApi {
     Q_OBJECT
 public:
     KPivraCommonJsApi(KxWebViewContainer* container, QWidget* host);

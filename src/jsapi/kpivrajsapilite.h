@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "jsapi/kpivracommonjsapi.h"
 
 class KxWebViewContainer;
@@ -10,7 +11,7 @@ class QWidget;
 // common object with the "common.pivraresource", "pivra.util" and "common.util" handlers, the skin,
 // font and pay-window methods, and page methods that open the resource shop and store pages and
 // pass messages to the host's document pages. GUI thread only.
-class KPivraJsApiLite : public KPivraCommonJsApi {
+class PIVRA_EXPORT KPivraJsApiLite : public KPivraCommonJsApi {
     Q_OBJECT
 public:
     KPivraJsApiLite(KxWebViewContainer* container, QWidget* host);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kxcommonjsapi.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ class KxWebViewJSContext;
 // ("empty interface"), run only for URLs the runtime library's URL check accepts, or run only while
 // the restriction flag is 0 (the constructor sets it to 1). Handlers come from the core-lite
 // library's "common.safe.X" factory under the plain "common.X" names. GUI thread only.
-class KPivraSafeCommonJSAPI : public qlolite::KxCommonJsApi {
+class PIVRA_EXPORT KPivraSafeCommonJSAPI : public qlolite::KxCommonJsApi {
     Q_OBJECT
 public:
     KPivraSafeCommonJSAPI(KxWebViewContainer* container, QWidget* widget);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "jsapi/kpivrasafecommonjsapi.h"
 
 class KxWebViewContainer;
@@ -7,7 +8,7 @@ class QWidget;
 
 // The concrete restricted JS API object: the safe common util handler as "common.util" and an
 // inner lite object used only to push notifications to the page. GUI thread only.
-class KPivraSafeJSAPILite : public KPivraSafeCommonJSAPI {
+class PIVRA_EXPORT KPivraSafeJSAPILite : public KPivraSafeCommonJSAPI {
     Q_OBJECT
 public:
     KPivraSafeJSAPILite(KxWebViewContainer* container, QWidget* widget);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QHash>
 #include <QMetaType>
 #include <QString>
@@ -29,8 +31,9 @@ using ErrorCallback = std::function<void(const QString& source, const KModifyCus
 // "maxPartBytes" (default 8 MiB) is error 4. Past timeoutMs the answer is error 5; the copy may
 // still be written later. The calling thread must run an event loop; unset callbacks only drop
 // their answer.
-void asyncModifyCustomProps(const QString& filePath, const QString& subDir, const QHash<QString, QString>& props,
-    const SuccessCallback& onSuccess, const ErrorCallback& onError, int timeoutMs);
+PIVRA_EXPORT void asyncModifyCustomProps(const QString& filePath, const QString& subDir,
+    const QHash<QString, QString>& props, const SuccessCallback& onSuccess, const ErrorCallback& onError,
+    int timeoutMs);
 
 } // namespace KCustomPropsHelper
 } // namespace kpivra

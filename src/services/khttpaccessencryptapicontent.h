@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <json/json.h>
 
 #include <QByteArray>
@@ -13,7 +15,7 @@ class QNetworkReply;
 // One client of the store's encrypted API: Post sends a body AES-encrypted under a key made once per
 // object and wrapped with the server's RSA public key; Parse decrypts the "data" of the answer with the
 // same key. Used from one thread at a time; Post on the thread of the manager. Failures give null.
-class KHttpAccessEncryptApiContent : public QObject {
+class PIVRA_EXPORT KHttpAccessEncryptApiContent : public QObject {
     Q_OBJECT
 public:
     KHttpAccessEncryptApiContent();

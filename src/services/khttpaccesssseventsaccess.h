@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "services/kpivracommonhttpaccess.h"
 
 #include <QStringList>
@@ -8,7 +9,7 @@
 // (leading blank and line end kept) is appended to the caller's list and signalled per read. Lines
 // longer than the configured limit (read once, when the exchange is made) are dropped. An incomplete
 // last line is kept as the exchange's body when the reply ends. The list must outlive the exchange.
-class KHttpAccessSSEventsAccess : public KPivraCommonHttpAccess {
+class PIVRA_EXPORT KHttpAccessSSEventsAccess : public KPivraCommonHttpAccess {
     Q_OBJECT
 public:
     KHttpAccessSSEventsAccess(

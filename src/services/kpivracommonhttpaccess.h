@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "services/kpivrahttpsettings.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class KHttpAccessEncryptApiContent;
 // construction on and releases both when it is destroyed, aborting a reply still running (a finished
 // reply is deleted at once unless the exchange is destroyed inside one of its signals). The creator
 // owns the exchange and destroys it after `done`. Lives on the thread of the reply's manager.
-class KPivraCommonHttpAccess : public QObject {
+class PIVRA_EXPORT KPivraCommonHttpAccess : public QObject {
     Q_OBJECT
 public:
     explicit KPivraCommonHttpAccess(QNetworkReply* reply = nullptr, const QString& callback = QString(),

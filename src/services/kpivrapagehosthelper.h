@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,7 +22,7 @@ enum Error {
 // remembered host, otherwise later through the event loop. The signature is fetched only over
 // https, or over http from a loopback host. An empty callback does nothing.
 // GUI thread only; the thread must run an event loop.
-void checkPageHostSignValid(
+PIVRA_EXPORT void checkPageHostSignValid(
     const QString& appid, const QString& url, std::function<void(KPivraPageHostHelper::Error)> callback);
 
 } // namespace KPivraPageHostHelper

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -8,7 +10,7 @@
 // script readiness, the whole) and reports each load as the event "pivra_common_webpage_perf".
 // A plain value owned by its widget; GUI thread only. Stamps are milliseconds since the epoch from
 // KClock, 0 when not taken.
-class KPivraWebPageProfiler {
+class PIVRA_EXPORT KPivraWebPageProfiler {
 public:
     explicit KPivraWebPageProfiler(const QString& pageType);
 

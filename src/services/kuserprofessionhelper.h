@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "fetchra/fetchratypes.h"
 
 #include <QMap>
@@ -13,7 +14,7 @@
 // cached now and start a query when the cache cannot answer. After the server refuses a query (an
 // answer that is not "ok"), the same query is not sent again for an hour; a clock set back ends the
 // wait. One instance per process, GUI thread.
-class KUserProfessionHelper : public QObject {
+class PIVRA_EXPORT KUserProfessionHelper : public QObject {
     Q_OBJECT
 public:
     static KUserProfessionHelper* Instance();

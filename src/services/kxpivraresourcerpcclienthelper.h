@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "veskara/kveskpluginwidget.h"
 
 #include <QPointer>
@@ -17,20 +18,20 @@ class KVeskTab;
 namespace KxPivraResourceRpcClientHelper {
 
 // True for the writer, calvo and slidra document pages.
-bool isDocumentPage(KVeskPluginWidget::WidgetType type);
+PIVRA_EXPORT bool isDocumentPage(KVeskPluginWidget::WidgetType type);
 
 // The window's current tab when it shows a document page, else the tab bar's fallback tab
 // (whatever it shows); null without a window, a tab bar or such a tab.
-KVeskTab* findDocumentTab(KVeskMainWindow* window);
+PIVRA_EXPORT KVeskTab* findDocumentTab(KVeskMainWindow* window);
 
 // The client of the document tab of the first main window that has one, trying the current main
 // window first. tab names the tab used, or the last tab tried when no window gave a client.
-std::shared_ptr<KVeskServicesCobClient> getCurrentClient(QPointer<KVeskTab>& tab);
-std::shared_ptr<KVeskServicesCobClient> getCurrentClient();
+PIVRA_EXPORT std::shared_ptr<KVeskServicesCobClient> getCurrentClient(QPointer<KVeskTab>& tab);
+PIVRA_EXPORT std::shared_ptr<KVeskServicesCobClient> getCurrentClient();
 
 // The client of the current page of the current main window when that window has header-bar
 // type 1 and shows a document page in its central area; else empty.
-std::shared_ptr<KVeskServicesCobClient> getCurrentStandaloneClient();
+PIVRA_EXPORT std::shared_ptr<KVeskServicesCobClient> getCurrentStandaloneClient();
 
 } // namespace KxPivraResourceRpcClientHelper
 

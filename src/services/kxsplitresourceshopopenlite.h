@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -10,13 +12,13 @@ namespace KxSplitResourceShopOpenLite {
 // Handles a split-shop request (params' "split_pivraresourceshop" true): the app params' "appId"
 // goes back to popup mode and its shop opens as a popup. True for every split-shop request, also
 // when the shop did not open (that is logged); false for other requests.
-bool handleSplitResourceShop(const QVariantMap& params);
+PIVRA_EXPORT bool handleSplitResourceShop(const QVariantMap& params);
 
 // Opens appId's shop: as a popup when its stored mode is 0 or params' "forcePopupMode" or
 // "forcePopup" is true (params' "extra" map travels as its JSON text; params need an "entry"),
 // in the taskpane through the host service when the mode is 1. False when another mode is stored
 // without a forced popup, or when nothing could be opened or sent. The taskpane's answer is not
 // awaited.
-bool open(const QString& appId, const QVariantMap& params);
+PIVRA_EXPORT bool open(const QString& appId, const QVariantMap& params);
 
 } // namespace KxSplitResourceShopOpenLite

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kshadowarrowtype.h"
 
 #include <QMargins>
@@ -14,7 +15,7 @@ class QWidget;
 // around the body. The watched widget should be translucent. The arrow's middle is read at each
 // paint from the widget's dynamic property "ArrowLeft" (in widget coordinates, 0 when missing).
 // Owned by its QObject parent; install it with installEventFilter. GUI thread only.
-class KAbnormityShadowEventFilter : public QObject {
+class PIVRA_EXPORT KAbnormityShadowEventFilter : public QObject {
     Q_OBJECT
 public:
     KAbnormityShadowEventFilter(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kpivracommonwebwidget.h"
 
 #include <QPoint>
@@ -9,7 +10,7 @@
 // the top, an area the page reports, or one set with setTitleBarRect) or when the page asks for a
 // drag. The move itself is the system's caption drag. Abstract, as its base; its kind is -1.
 // GUI thread only.
-class KPivraCommonDragableWidget : public KPivraCommonWebWidget {
+class PIVRA_EXPORT KPivraCommonDragableWidget : public KPivraCommonWebWidget {
     Q_OBJECT
 public:
     // titleBarHeight (unscaled) is the height of the drag strip that follows the widget's width.

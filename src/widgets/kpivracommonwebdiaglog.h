@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kpivracommondragablewidget.h"
 
 class KxCommonWebShadowBorder;
@@ -7,7 +8,7 @@ class KxCommonWebShadowBorder;
 // A frameless web dialog with a shadow border around it. It deletes itself when closed; Escape in
 // the page closes it. Its drag area comes from the page or from setTitleBarRect, never from its
 // width. Abstract, as its base. GUI thread only.
-class KPivraCommonWebDiaglog : public KPivraCommonDragableWidget {
+class PIVRA_EXPORT KPivraCommonWebDiaglog : public KPivraCommonDragableWidget {
     Q_OBJECT
 public:
     // The third argument has no effect.

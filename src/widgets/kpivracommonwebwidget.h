@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ikuserinfoevent.h"
+#include "base/kpivraexport.h"
 #include "qlolite/kxcommonwebwidget.h"
 #include "services/kpivrawebpageprofiler.h"
 
@@ -25,7 +26,7 @@ enum KPivraWidgetType : int {
 // the page, user-info updates and skin changes forwarded to the page, and the store's login cookies.
 // Abstract (the consumer supplies the page's API object, expected to be a KPivraCommonJsApi).
 // GUI thread only. Queued callbacks are released unrun with the widget; they never touch a deleted one.
-class KPivraCommonWebWidget : public KxCommonWebWidget, public IKUserInfoEvent {
+class PIVRA_EXPORT KPivraCommonWebWidget : public KxCommonWebWidget, public IKUserInfoEvent {
     Q_OBJECT
 public:
     KPivraCommonWebWidget(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QAbstractButton>
 
 // The 16 by 16 (scaled) close button of web dialogs: the theme's close icon in its normal, hover
 // and pressed forms over a nearly transparent square that still takes the mouse. Owned by its
 // parent. GUI thread only.
-class KPivraDialogCloseButton : public QAbstractButton {
+class PIVRA_EXPORT KPivraDialogCloseButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit KPivraDialogCloseButton(QWidget* parent);

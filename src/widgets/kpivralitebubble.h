@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kshadowarrowtype.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ class KPivraPluginLoadCloseButton;
 // tool window owned by the anchor; it hides with the anchor, is deleted later when the anchor
 // moves to another parent, and deletes itself when closed. The content is built at the first show.
 // Consumers derive to place it (adjustPos) and to add material (setupMaterial). GUI thread only.
-class KPivraLiteBubble : public QWidget {
+class PIVRA_EXPORT KPivraLiteBubble : public QWidget {
     Q_OBJECT
 public:
     KPivraLiteBubble(QWidget* anchor, KPivraLiteBubbleHandler* handler, KShadowArrowType type);

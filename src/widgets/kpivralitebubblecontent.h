@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class KPivraLiteBubbleHandler;
 
 // The title bubble's content: a highlighted sub-title badge followed by the title, on a rounded
 // background. Owned by its bubble. GUI thread only.
-class KPivraLiteBubbleContent : public QWidget {
+class PIVRA_EXPORT KPivraLiteBubbleContent : public QWidget {
     Q_OBJECT
 public:
     // The handler is accepted for derived contents and not kept.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -10,7 +12,7 @@ class KPivraLiteBubble;
 // and the parent's ancestors, reports clicks on it (onBubbleClicked) and, with auto-hide, hides it
 // 8000 ms (setTimeInterval) after it is shown. The bubble is owned by its anchor (by the handler when
 // there is none). Consumers derive to show the bubble and to act on clicks. GUI thread only.
-class KPivraLiteBubbleHandler : public QObject {
+class PIVRA_EXPORT KPivraLiteBubbleHandler : public QObject {
     Q_OBJECT
 public:
     KPivraLiteBubbleHandler(QObject* parent, bool autoHide);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -8,7 +10,7 @@ class KPivraLiteTextBubble;
 
 // The text bubble's content: one word-wrapped rich-text paragraph. Owned by its bubble.
 // GUI thread only.
-class KPivraLiteBubbleTextContent : public QWidget {
+class PIVRA_EXPORT KPivraLiteBubbleTextContent : public QWidget {
     Q_OBJECT
 public:
     explicit KPivraLiteBubbleTextContent(KPivraLiteTextBubble* bubble);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kshadowarrowtype.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ class KPivraPluginLoadCloseButton;
 
 // A hint window with one rich-text paragraph and a close button that points at its anchor. Its
 // width is fixed, its height follows the text. Lifetime as KPivraLiteBubble. GUI thread only.
-class KPivraLiteTextBubble : public QWidget {
+class PIVRA_EXPORT KPivraLiteTextBubble : public QWidget {
     Q_OBJECT
 public:
     KPivraLiteTextBubble(QWidget* anchor, KPivraLiteBubbleHandler* handler, KShadowArrowType type);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QAbstractButton>
 
 // The bubbles' 16 by 16 (scaled) close button: normal, hover, pressed and disabled pictures from
 // the theme. Owned by its parent. GUI thread only.
-class KPivraPluginLoadCloseButton : public QAbstractButton {
+class PIVRA_EXPORT KPivraPluginLoadCloseButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit KPivraPluginLoadCloseButton(QWidget* parent);

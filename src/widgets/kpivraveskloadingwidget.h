@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -19,7 +21,7 @@ class QVBoxLayout;
 // time-out page is shown; emitting onLoadError() shows the time-out page at once. Colours, fonts,
 // the background and the sprite come from the theme group named as the object's class.
 // The getters hand out parts owned by the widget. GUI thread only.
-class KPivraVeskLoadingWidget : public QWidget {
+class PIVRA_EXPORT KPivraVeskLoadingWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int index READ getIndex WRITE setIndex)
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "widgets/kpivracommonwebwidget.h"
 
 // The lite form of the common web widget; abstract like it.
-class KPivraWebWidgetLite : public KPivraCommonWebWidget {
+class PIVRA_EXPORT KPivraWebWidgetLite : public KPivraCommonWebWidget {
     Q_OBJECT
 public:
     KPivraWebWidgetLite(QWidget* parent, const QString& name, pivra::base::KPivraWidgetType type);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kliteshadowborder.h"
 
 #include <QRect>
@@ -9,7 +10,7 @@
 // widgets and its content rectangle are painted nearly transparent so that they still take the
 // mouse. Where the application object knows a better host rectangle, the border follows that one.
 // GUI thread only; owned by its Qt parent.
-class KxCommonWebShadowBorder : public KLiteShadowBorder {
+class PIVRA_EXPORT KxCommonWebShadowBorder : public KLiteShadowBorder {
     Q_OBJECT
 public:
     KxCommonWebShadowBorder(QWidget* parent, QWidget* host, bool stayOnTop, int thickness, const QString& styleName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/functionerror.h"
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 #include "handlers/ugcresource/ugcservice/ugcparam.h"
@@ -31,7 +32,7 @@ class KxWebViewJSContext;
 // Only local files the user chose in the file dialog of the call, or files inside the UGC download
 // folder, are uploaded: a page cannot name any other file ("localFilePath", "localThumbFilePaths").
 // Task ids are random texts, never reused; a task leaves the map when it ends or is cancelled.
-class KPivraUgcResourceHandler : public KxWebViewJSApiHandler {
+class PIVRA_EXPORT KPivraUgcResourceHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     KPivraUgcResourceHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

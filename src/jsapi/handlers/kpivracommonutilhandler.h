@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kxjsapiutilhandler.h"
 
 #include <QSharedPointer>
@@ -13,7 +14,7 @@ class KxWebViewJSContext;
 // The "common.util" handler: the web/JS core library's general page methods plus app queries and
 // launches through the host's app manager, a file test and a checked in-host URL opening.
 // GUI thread only.
-class KPivraCommonUtilHandler : public KxJSApiUtilHandler {
+class PIVRA_EXPORT KPivraCommonUtilHandler : public KxJSApiUtilHandler {
     Q_OBJECT
 public:
     KPivraCommonUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

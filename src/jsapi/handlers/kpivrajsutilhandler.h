@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kxwebviewjsapihandler.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class KxWebViewJSContext;
 // The "pivra.util" page methods: desktop shortcuts, a plug-in's feature list, and the opening of a
 // plug-in's page, which a subclass carries out. Answers go to the JS object the handler was made
 // with; once that object is gone, later answers are dropped. GUI thread only.
-class KPivraJsUtilHandler : public KxWebViewJSApiHandler {
+class PIVRA_EXPORT KPivraJsUtilHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     KPivraJsUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kxwebviewjsapihandler.h"
 
 class KPivraCommonUtilHandler;
@@ -10,7 +11,7 @@ class KxWebViewJSContext;
 // inner common util handler, with URL checks on every method that opens or downloads a URL, file
 // tests for bare names only, and downloads only into the user's download and document folders.
 // GUI thread only.
-class KPivraSafeJsLiteCommonUtilHandler : public KxWebViewJSApiHandler {
+class PIVRA_EXPORT KPivraSafeJsLiteCommonUtilHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     KPivraSafeJsLiteCommonUtilHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "qlolite/kxwebviewjsapihandler.h"
 
 #include <json/json.h>
@@ -13,7 +14,7 @@ class KxWebViewJSContext;
 // The "common.pivraresource" handler: reads and sets, per app, whether the resource shop opens as a
 // popup (mode 0) or in the host's taskpane (mode 1), and opens the split resource shop, which a
 // subclass supplies. GUI thread only.
-class KxPivraResourceHandler : public KxWebViewJSApiHandler {
+class PIVRA_EXPORT KxPivraResourceHandler : public KxWebViewJSApiHandler {
     Q_OBJECT
 public:
     KxPivraResourceHandler(QObject* parent, KxWebViewAsynJSObject* jsObject);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
@@ -13,7 +14,7 @@ class KxCloudFileProxyExLib;
 // Builds the task of each UGC operation with the steps it needs, and owns the cloud-file proxy those
 // steps and the UGC handler use. Tasks are returned not yet run, as children of the service: they
 // die with it unless their user deletes them first. GUI thread only.
-class KPivraResourceUgcService : public QObject {
+class PIVRA_EXPORT KPivraResourceUgcService : public QObject {
     Q_OBJECT
 public:
     explicit KPivraResourceUgcService(QObject* parent = nullptr);

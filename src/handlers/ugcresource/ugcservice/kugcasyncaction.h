@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@
 // out or is cancelled, the failing step included, possibly from inside that step's own callback.
 // Callbacks get a copy of the record taken at the call; they may delete the step, so a step touches
 // nothing of its own after it reported success or failure.
-class KUgcAsyncAction : public QObject {
+class PIVRA_EXPORT KUgcAsyncAction : public QObject {
     Q_OBJECT
 public:
     using ResultCallback = std::function<void(KUgcResourceInfo)>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ class KxCloudFileProxyExLib;
 // the record's id too, as it follows the removal of the store record; a failure after that removal
 // is logged with both ids, since the store record cannot be restored. Fails with CLOUD_NETWORK_ERROR
 // when the request fails or the service does not answer "ok".
-class KUgcCloudResourceDeleteAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcCloudResourceDeleteAction : public KUgcAsyncAction {
 public:
     explicit KUgcCloudResourceDeleteAction(QPointer<KxCloudFileProxyExLib> proxy);
     ~KUgcCloudResourceDeleteAction() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ class KxCloudFileProxyExLib;
 // removed and downloaded again. The transfer goes to a temporary name that no lookup matches and is
 // renamed to the record's name once checked. A failed address request or transfer, and a download
 // that does not match, fail with CLOUD_NETWORK_ERROR. No undo: a downloaded file stays for later.
-class KUgcCloudResourceDownloadAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcCloudResourceDownloadAction : public KUgcAsyncAction {
 public:
     explicit KUgcCloudResourceDownloadAction(QPointer<KxCloudFileProxyExLib> proxy);
     ~KUgcCloudResourceDownloadAction() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class KxCloudFileProxyExLib;
 //
 // unExec() detaches the step from its task and deletes the cloud file this step uploaded (also one
 // whose commit answers after the undo), then deletes the step once the delete request answered.
-class KUgcCloudResourceUploadAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcCloudResourceUploadAction : public KUgcAsyncAction {
     Q_OBJECT
 
 public:

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/kpivraexport.h"
+
 #include <QObject>
 #include <QString>
 
 // Carries the meta-enums of the UGC service, so that their enumerator names can be looked up and
 // printed at run time. The enums have int as their underlying type: records hold them as plain ints
 // taken from pages, and any int may be cast to them.
-class KUgcEnum : public QObject {
+class PIVRA_EXPORT KUgcEnum : public QObject {
     Q_OBJECT
 public:
     KUgcEnum();

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 // Preparation of resources whose thumbnails come with the record (tables, text boxes, charts,
 // shapes): succeeds when the record names at least one thumbnail and every one is a picture file,
 // judged by its content. Fails with GENERATE_THUMB_IMAGE_ERROR at the first that is not; with the
 // record's own code (GeneralErrorCode when it has none) when there are no thumbnails.
-class KUgcGeneralPrepareAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcGeneralPrepareAction : public KUgcAsyncAction {
 public:
     KUgcGeneralPrepareAction();
     ~KUgcGeneralPrepareAction() override;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcpictureprepareaction.h"
 
 // The picture preparation for icons: an SVG icon is its own thumbnail, any other is scaled to fit
 // 256 pixels.
-class KUgcIconPrepareAction : public KUgcPicturePrepareAction {
+class PIVRA_EXPORT KUgcIconPrepareAction : public KUgcPicturePrepareAction {
 public:
     KUgcIconPrepareAction();
     ~KUgcIconPrepareAction() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QList>
@@ -15,7 +16,7 @@
 // temporary folder; one that cannot be read, scaled or saved fails with GENERATE_THUMB_IMAGE_ERROR.
 // A larger picture gets no thumbnail (the step succeeds and logs why). The temporary folders the
 // step made are removed when it is destroyed (with its task), also while the worker still runs.
-class KUgcPicturePrepareAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcPicturePrepareAction : public KUgcAsyncAction {
 public:
     KUgcPicturePrepareAction();
     ~KUgcPicturePrepareAction() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QByteArray>
@@ -8,7 +9,7 @@
 // of it: the record's id becomes the store's "id", internExtraInfo gets its "collect_id". Fails with
 // PIVRA_ADD_RECORD_ERROR when the request fails or the store does not answer "ok". No undo: a record
 // added before a later failure stays in the store.
-class KUgcPivraAddRecordAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcPivraAddRecordAction : public KUgcAsyncAction {
     Q_OBJECT
 
 public:

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 // Removes the record's store entry (the record's id) from the user's collection. Fails with
 // PIVRA_DELETE_RECORD_ERROR when the request fails or the store does not answer "ok".
-class KUgcPivraRemoveRecordAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcPivraRemoveRecordAction : public KUgcAsyncAction {
 public:
     KUgcPivraRemoveRecordAction();
     ~KUgcPivraRemoveRecordAction() override;

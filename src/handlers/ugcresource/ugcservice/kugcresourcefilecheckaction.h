@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ class KxCloudFileProxyExLib;
 // (CLOUD_PERSONAL_WORKSPACE_FORBID) and the size is below the free cloud space
 // (CLOUD_SPACE_NOT_ENOUGH). The cloud space comes from the proxy's storage query; success is
 // reported without progress.
-class KUgcResourceFileCheckAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcResourceFileCheckAction : public KUgcAsyncAction {
 public:
     explicit KUgcResourceFileCheckAction(QPointer<KxCloudFileProxyExLib> proxy);
     ~KUgcResourceFileCheckAction() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 
 // The record of one user resource, carried from the page through the task and its steps and back.
 // A plain value; the map form is the page's "resInfo" object and the "data" of task answers.
-struct KUgcResourceInfo {
+struct PIVRA_EXPORT KUgcResourceInfo {
     QString id;
     int resType = KUgcEnum::invalidResource;
     int appType = KUgcEnum::invalidApp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
@@ -22,7 +23,7 @@ class QTimer;
 // answers nothing for stepTimeoutMs() (progress restarts the wait) fails the task the same way
 // with KUgcAsyncAction::GeneralErrorCode. Without a failureCallback, and after a time-out, the
 // task deletes itself. Destroying a task runs the task chained behind it.
-class KUgcServiceTask : public QObject {
+class PIVRA_EXPORT KUgcServiceTask : public QObject {
     Q_OBJECT
 public:
     ~KUgcServiceTask() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include <QList>
@@ -13,7 +14,7 @@
 // read, there is no network object or an upload fails, and with GENERATE_THUMB_IMAGE_ERROR when a
 // thumbnail is not a picture by its content; those checks come before anything is sent. After a
 // failure the uploads still running report nothing. No undo: stored objects stay. GUI thread.
-class KUgcThumbUploadOBXAction : public KUgcAsyncAction {
+class PIVRA_EXPORT KUgcThumbUploadOBXAction : public KUgcAsyncAction {
     Q_OBJECT
 
 public:

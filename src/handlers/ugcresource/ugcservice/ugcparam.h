@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
 #include <QPointer>
@@ -9,7 +10,7 @@ class KxCloudFileProxyExLib;
 
 // What the UGC handler's argument check hands to each of its methods; a plain value. The guarded
 // pointers turn null when the service or the proxy goes away.
-struct UgcParam {
+struct PIVRA_EXPORT UgcParam {
     QPointer<KPivraResourceUgcService> ugcService;
     QPointer<KxCloudFileProxyExLib> cloudFileProxy;
     KUgcResourceInfo resInfo;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
 
@@ -11,14 +12,14 @@ namespace UGCPath {
 
 // A new, empty folder under the system's temporary folder, in native separators; every call gives
 // another one.
-QString createNewTempDirPath();
+PIVRA_EXPORT QString createNewTempDirPath();
 
 // The cloud folder of a type in the cloud's own notation: translated levels joined by "|".
-QString getCloudDirPath(KUgcEnum::KUgcResourceType type);
+PIVRA_EXPORT QString getCloudDirPath(KUgcEnum::KUgcResourceType type);
 
 // The first file in folder whose name ends with "." and the record's suffix (letter case aside),
 // absolute; empty when there is none or folder is empty.
-QString getCloudDownloadedFilePath(const QString& folder, const KUgcResourceInfo& info);
+PIVRA_EXPORT QString getCloudDownloadedFilePath(const QString& folder, const KUgcResourceInfo& info);
 
 // <office home>/templates/pivraresourceshop/ugc: the folder every UGC download lies in, in native
 // separators; not created.
@@ -27,10 +28,10 @@ QString getDownloadRootDirPath();
 // <office home>/templates/pivraresourceshop/ugc/<type key>/<id>/<md5>, empty levels left out, in
 // native separators; created with every missing level. Separators, ".." and characters no file name
 // may hold are taken out of the record's id and md5, so the folder always lies inside the UGC folder.
-QString getDownloadSavedDirPath(const KUgcResourceInfo& info);
+PIVRA_EXPORT QString getDownloadSavedDirPath(const KUgcResourceInfo& info);
 
 // "storage/pivraresource/ugc/<type key>/<ms since epoch>": the object-storage key prefix of
 // thumbnails ("/" on every system).
-QString getObxDirPath(KUgcEnum::KUgcResourceType type);
+PIVRA_EXPORT QString getObxDirPath(KUgcEnum::KUgcResourceType type);
 
 } // namespace UGCPath

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/kpivraexport.h"
 #include "base/resourceinfo.h"
 #include "handlers/ugcresource/ugcservice/kugcenum.h"
 #include "handlers/ugcresource/ugcservice/kugcresourceinfo.h"
@@ -18,19 +19,19 @@ namespace UGCUtil {
 
 // The name of the uploaded file in the user's cloud: a template keeps its local file name; any other
 // resource is named "<type display name>_<ms since epoch>_<md5>.<local suffix>".
-QString calcFileNameOnCloud(const KUgcResourceInfo& info);
+PIVRA_EXPORT QString calcFileNameOnCloud(const KUgcResourceInfo& info);
 
 // {"md5", "sha1", "sha256"} of the file's content as lower-case hex texts; an empty map when path
 // names no regular file or the file cannot be read to its end. The file is read once; the three
 // digests are computed side by side on short-lived threads of their own.
-QVariantMap getFileMd5AndSha1(const QString& path);
+PIVRA_EXPORT QVariantMap getFileMd5AndSha1(const QString& path);
 
 // Largest file the preparation steps make thumbnails of, in bytes (100 MiB).
-qint64 getFilePrepareMaxSize();
+PIVRA_EXPORT qint64 getFilePrepareMaxSize();
 
 // The picture at path, decoded by its content and scaled down to fit side x side (aspect ratio kept)
 // when it is larger; a null image when it cannot be read or side is not positive.
-QImage getScaledImageFromFile(const QString& path, int side);
+PIVRA_EXPORT QImage getScaledImageFromFile(const QString& path, int side);
 
 // The format name ("png", "gif", "svg" ...) that Qt's image readers decide from the content of the
 // file at path, or of data, whatever the file is called; empty when no reader accepts it.
@@ -38,10 +39,10 @@ QByteArray imageFormatFromContent(const QString& path);
 QByteArray imageFormatFromContent(const QByteArray& data);
 
 // The host's record of a downloaded user resource, handed to the page's apply hook.
-ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info);
+PIVRA_EXPORT ResourceInfo generateAsResourceInfo(const KUgcResourceInfo& info);
 
 // The translated display name of a resource type, "Default" for a type without one.
-QString translateResType(KUgcEnum::KUgcResourceType type);
+PIVRA_EXPORT QString translateResType(KUgcEnum::KUgcResourceType type);
 
 // Requests to the store's cloud-file API and file transfers. They return at once; every call ends in
 // exactly one call of its result callback or of onFail (empty callbacks are skipped), on the GUI
@@ -55,25 +56,26 @@ using UgcProgressCallback = std::function<void(int percent)>;
 
 // Asks for the download address of a cloud file (the id is percent-encoded into the query); onUrl
 // gets the answer's "data"."url", empty when the answer has none.
-void requestUgcDownloadInfo(
+PIVRA_EXPORT void requestUgcDownloadInfo(
     const QString& fileId, std::function<void(const QString& url)> onUrl, UgcFailCallback onFail);
 // Downloads url into savePath through the SDK; onBytes gets the success record's "fileByteArray".
-void requestUgcDownloadAction(const QString& url, const QString& savePath,
+PIVRA_EXPORT void requestUgcDownloadAction(const QString& url, const QString& savePath,
     std::function<void(const QByteArray& bytes)> onBytes, UgcFailCallback onFail, UgcProgressCallback onProgress);
 // Sends the file at filePath to url with headers through the SDK (request kind 3); onReply gets the
 // answer's text and its reply fields.
-void requestUgcUploadAction(const QVariantMap& headers, const QString& url, const QString& filePath,
+PIVRA_EXPORT void requestUgcUploadAction(const QVariantMap& headers, const QString& url, const QString& filePath,
     std::function<void(const QString& text, const QVariantMap& map)> onReply, UgcFailCallback onFail,
     UgcProgressCallback onProgress);
 // Posts body to the upload-record API through the network service (method code 3); onData gets the
 // answer's "data" object, empty when it has none.
-void requestUgcUploadInfo(
+PIVRA_EXPORT void requestUgcUploadInfo(
     const QVariantMap& body, std::function<void(const QVariantMap& data)> onData, UgcFailCallback onFail);
 // Posts body to the upload-record API through the SDK; onId gets the answer's positive "data"."id" in
 // decimal, empty for any other answer.
-void requestUgcUploadInfo(const QVariantMap& body, std::function<void(const QString& id)> onId, UgcFailCallback onFail);
+PIVRA_EXPORT void requestUgcUploadInfo(
+    const QVariantMap& body, std::function<void(const QString& id)> onId, UgcFailCallback onFail);
 // Posts the upload telemetry event "pivra_pivrastore_upload" of a record.
-void sendUploadInfo(const QString& mode, const KUgcResourceInfo& record);
+PIVRA_EXPORT void sendUploadInfo(const QString& mode, const KUgcResourceInfo& record);
 
 // The indented JSON text of body with every 64-bit integer written exactly (the plain JSON writer
 // passes integers through a double, which changes those above 2^53).

@@ -47,9 +47,9 @@ QString translateResType(KUgcEnum::KUgcResourceType type);
 // exactly one call of its result callback or of onFail (empty callbacks are skipped), on the GUI
 // thread, where the network service and the SDK answer. A failure found before anything is sent
 // calls onFail at once: with a default record for missing input or a missing network service, with
-// the reason in the record's description for a refused transfer URL. Transfer URLs must be http(s)
-// and name a host of the plug-in setting "ugcTransferHosts" (group "kpivracommon": a list of host
-// names, each also allowing its subdomains; default "pivrastore.example").
+// the reason in the record's description for a refused transfer URL. Transfer URLs must be http(s);
+// when the plug-in setting "ugcTransferHosts" (group "kpivracommon": a list of host names, each also
+// allowing its subdomains) is set, they must also name one of its hosts. Unset, any host is used.
 using UgcFailCallback = std::function<void(const kpivraresnetwork::DownloadFailInfo& info)>;
 using UgcProgressCallback = std::function<void(int percent)>;
 

@@ -25,7 +25,6 @@ const QString kUploadRecordPath = QStringLiteral("/proxy/tools/api/cloud/v2/uplo
 const QString kJsonContentType = QStringLiteral("application/json; charset=utf8");
 constexpr int kRequestTimeoutMs = 5000;
 constexpr int kUploadRequestKind = 3;
-const QStringList kDefaultTransferHosts = { QStringLiteral("pivrastore.example") };
 
 QString apiBaseUrl()
 {
@@ -64,7 +63,8 @@ void failAtOnce(const UgcFailCallback& onFail, const kpivraresnetwork::DownloadF
         onFail(info);
 }
 
-QStringList transferHosts()
+// False when the setting is not there: then every host is allowed.
+bool readTransferHosts(QStringList& hosts)
 {
     plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
     settings.beginGroup(QStringLiteral("kpivracommon"));
@@ -72,19 +72,16 @@ QStringList transferHosts()
     const bool configured = settings.contains(key);
     const QStringList configuredHosts = settings.value(key).toStringList();
     settings.endGroup();
-    if (!configured)
-        return kDefaultTransferHosts;
-    QStringList hosts;
     for (const QString& host : configuredHosts) {
         const QString trimmed = host.trimmed().toLower();
         if (!trimmed.isEmpty())
             hosts.append(trimmed);
     }
-    return hosts;
+    return configured;
 }
 
 // Why a transfer to url must not start (an empty record when it may). Transfer URLs come from the
-// server's answers, so they are held to the store's own hosts.
+// server's answers: they must be http(s), and name a listed host when a list is configured.
 bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
 {
     info.url = url.toString();
@@ -95,8 +92,11 @@ bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
         info.errorMsg = info.description;
         return true;
     }
+    QStringList allowedHosts;
+    if (!readTransferHosts(allowedHosts))
+        return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    for (const QString& allowed : transferHosts()) {
+    for (const QString& allowed : qAsConst(allowedHosts)) {
         if (host == allowed || host.endsWith(QLatin1Char('.') + allowed))
             return false;
     }

@@ -399,6 +399,29 @@ TEST_F(UgcRequestTest, TransfersGoOnlyToHttpUrlsOfStoreHosts)
     EXPECT_EQ(refused->failure.errorCode, QNetworkReply::ContentAccessDenied);
 }
 
+TEST_F(UgcRequestTest, WithoutAHostListTransfersGoToAnyHttpHost)
+{
+    pivratest::clearUgcTransferHosts();
+    const QString path = writeFile("t.png", "png");
+    const QString base = "http://localhost:" + QString::number(server.port());
+    cloud().setTransferBaseUrl(base);
+    auto info = uploadInfoMap({ { "folder", "f" }, { "name", "t.png" }, { "size", 3 } });
+    wait(*info);
+    auto upload = uploadAction(
+        info->map.value("request").toMap().value("headers").toMap(), info->map.value("url").toString(), path);
+    wait(*upload);
+    EXPECT_EQ(upload->results, 1) << qPrintable(upload->failure.description);
+    const qint64 id = cloud().addFile("f", "kept.png", "bytes");
+    auto download = downloadAction(base + "/cloud/download/" + QString::number(id), dir.filePath("d.png"));
+    wait(*download);
+    EXPECT_EQ(download->results, 1) << qPrintable(download->failure.description);
+
+    // The scheme check stays.
+    auto ftp = downloadAction("ftp://localhost/x", dir.filePath("e.png"));
+    EXPECT_EQ(ftp->failure.errorCode, QNetworkReply::ProtocolUnknownError);
+    EXPECT_EQ(control::sdkDownloads().size(), 1);
+}
+
 TEST_F(UgcRequestTest, UploadTelemetryCarriesTheRecordsTenKeys)
 {
     KUgcResourceInfo record;

@@ -352,6 +352,25 @@ TEST_F(UgcRequestTest, FileTravelsToTheCloudAndBack)
     EXPECT_EQ(saved.readAll(), content);
 }
 
+TEST_F(UgcRequestTest, DownloadsAnsweredOutside2xxFailAndSaveNothing)
+{
+    const qint64 id = cloud().addFile("f", "kept.png", "bytes");
+    for (int status : { 301, 302, 304, 307, 404, 500 }) {
+        SCOPED_TRACE(status);
+        StoreStubCloud::Rule rule;
+        rule.status = status;
+        rule.body = "<html>moved elsewhere</html>";
+        cloud().clearRules();
+        cloud().setRule(StoreStubCloud::Download, rule);
+        const QString savePath = dir.filePath(QStringLiteral("r%1.png").arg(status));
+        auto download = downloadAction(server.url("/cloud/download/" + QString::number(id)), savePath);
+        wait(*download);
+        EXPECT_EQ(download->results, 0);
+        EXPECT_EQ(download->failure.httpStatusCode, status);
+        EXPECT_FALSE(QFile::exists(savePath));
+    }
+}
+
 TEST_F(UgcRequestTest, TransfersGoOnlyToHttpUrlsOfStoreHosts)
 {
     const QString path = writeFile("t.png", "png");

@@ -6,10 +6,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -47,8 +52,15 @@ QString createNewTempDirPath()
     QStringList parts = { QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces) };
     parts.removeAll(QString());
     const QString path = parts.join(QDir::separator());
-    if (!QDir(path).exists())
+    // The temporary folder is shared: the folder is the user's alone from the start.
+    if (!QDir(path).exists()) {
+#ifdef Q_OS_UNIX
+        ::mkdir(QFile::encodeName(path).constData(), 0700);
+#else
         QDir().mkdir(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+    }
     return QDir::toNativeSeparators(path);
 }
 

@@ -9,8 +9,8 @@
 // getDownloadSavedDirPath create the local folders they return.
 namespace UGCPath {
 
-// A new, empty folder under the system's temporary folder, in native separators; every call gives
-// another one.
+// A new, empty folder under the system's temporary folder, readable by its owner only (0700), in
+// native separators; every call gives another one.
 QString createNewTempDirPath();
 
 // The cloud folder of a type in the cloud's own notation: translated levels joined by "|".

@@ -137,6 +137,13 @@ TEST_F(UgcPicturePrepareActionTest, ScalesIntoANewFolderBehindTheThumbnailsTheRe
         EXPECT_EQ(reader.format(), "png");
         EXPECT_EQ(reader.read().size(), c.expected);
         EXPECT_EQ(record->errorCode, 0);
+        // Private in the shared temporary folder: the folder 0700, the file 0600.
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFileInfo(thumb.dir().absolutePath()).permissions() & others, 0);
+        EXPECT_EQ(thumb.permissions() & others, 0);
+        EXPECT_EQ(thumb.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+            QFile::ReadOwner | QFile::WriteOwner);
 
         // The folder goes with the step.
         step.reset();

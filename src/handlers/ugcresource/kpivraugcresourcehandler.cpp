@@ -163,20 +163,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
 void KPivraUgcResourceHandler::onUploadStorageInfo(
     const KUgcResourceInfo& record, const QString& callback, qint64 used, qint64 total)
 {
-    if (ugcService->cloudFileProxy()->isPersonalWorkspaceForbid()) {
-        replyCode(callback, KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID);
-        return;
-    }
-    const qint64 size = QFileInfo(record.localFilePath).size();
-    if (size >= total - used) {
-        replyCode(callback, KUgcEnum::CLOUD_SPACE_NOT_ENOUGH);
-        return;
-    }
-    const qint64 limit = KUgcResourceFileCheckAction::uploadSizeLimit();
-    if (size >= limit) {
-        QVariantMap result = codeResult(KUgcEnum::FILE_SIZE_OVER_LIMIT);
-        result.insert(QStringLiteral("cloudFileSizeLimit"), limit);
+    KUgcUploadPreCheck check;
+    check.workspaceForbidden = ugcService->cloudFileProxy()->isPersonalWorkspaceForbid();
+    check.size = QFileInfo(record.localFilePath).size();
+    check.used = used;
+    check.total = total;
+    check.sizeLimit = KUgcResourceFileCheckAction::uploadSizeLimit();
+    const int refusal = check.firstRefusal(
+        { KUgcUploadPreCheck::WorkspaceRule, KUgcUploadPreCheck::FreeSpaceRule, KUgcUploadPreCheck::SizeLimitRule });
+    if (refusal == KUgcEnum::FILE_SIZE_OVER_LIMIT) {
+        QVariantMap result = codeResult(refusal);
+        result.insert(QStringLiteral("cloudFileSizeLimit"), check.sizeLimit);
         replyToCallback(callback, result, false);
+        return;
+    }
+    if (refusal != KUgcEnum::SUCCESS) {
+        replyCode(callback, refusal);
         return;
     }
     startUpload(record, callback);

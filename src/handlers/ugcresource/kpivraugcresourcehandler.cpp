@@ -55,15 +55,6 @@ void setInvalidService(KxWebViewJSContext& ctx)
     setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
 }
 
-// Whether path names a file inside the UGC download folder, after links are resolved: the files the
-// library itself wrote, which a page may name again.
-bool isLibraryMadeFile(const QString& path)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(UGCPath::getDownloadRootDirPath()).canonicalFilePath();
-    return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
-}
-
 // A download or a delete names the store record and the cloud file.
 bool checkCloudIds(KxWebViewJSContext& ctx, const KUgcResourceInfo& record)
 {
@@ -98,15 +89,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         return;
     KUgcResourceInfo record = param.resInfo;
     record.errorCode = KUgcEnum::SUCCESS;
-    for (const QString& thumb : qAsConst(record.localThumbFilePaths)) {
-        if (!isLibraryMadeFile(thumb)) {
-            setError(ctx, "input json invalid. resInfo.localThumbFilePaths may only name files of the UGC folder.");
+    // Page-named files go on as resolved, so that a link changed later cannot point elsewhere.
+    for (QString& thumb : record.localThumbFilePaths) {
+        thumb = UGCPath::resolvePageUploadFile(thumb);
+        if (thumb.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localThumbFilePaths must name regular files of the user in the UGC "
+                "folder, the temporary folder or an upload root.");
             return;
         }
     }
     if (!record.localFilePath.isEmpty()) {
-        if (!isLibraryMadeFile(record.localFilePath)) {
-            setError(ctx, "input json invalid. resInfo.localFilePath may only name a file of the UGC folder.");
+        record.localFilePath = UGCPath::resolvePageUploadFile(record.localFilePath);
+        if (record.localFilePath.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localFilePath must name a regular file of the user in the UGC folder, "
+                "the temporary folder or an upload root.");
             return;
         }
     } else {

@@ -2,6 +2,7 @@
 
 #include "base/kclock.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,6 +43,32 @@ QString safeFolderLevel(QString part)
     if (part.count(QLatin1Char('.')) == part.size())
         return QString();
     return part;
+}
+
+// The folders a page-named upload file may lie in, as given (not resolved).
+QStringList pageUploadRoots()
+{
+    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    const QString key = QStringLiteral("ugcUploadRoots");
+    const bool configured = settings.contains(key);
+    const QStringList listed = settings.value(key).toStringList();
+    settings.endGroup();
+    QStringList roots { UGCPath::getDownloadRootDirPath() };
+    if (configured)
+        roots += listed;
+    else
+        roots << QDir::tempPath();
+    return roots;
+}
+
+// Whether the resolved file lies below folder, once folder's own links are resolved too.
+bool liesBelow(const QString& file, const QString& folder)
+{
+    const QString root = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    return file.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 } // namespace
@@ -103,6 +131,26 @@ QString getDownloadSavedDirPath(const KUgcResourceInfo& info)
     if (!QDir(path).exists())
         QDir().mkpath(path);
     return path;
+}
+
+QString resolvePageUploadFile(const QString& path)
+{
+    const QString file = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return QString();
+    // isFile() holds only for regular files: folders, devices, pipes and sockets are refused.
+    const QFileInfo target(file);
+    if (!target.isFile())
+        return QString();
+#ifdef Q_OS_UNIX
+    if (target.ownerId() != uint(::geteuid()))
+        return QString();
+#endif
+    for (const QString& root : pageUploadRoots()) {
+        if (liesBelow(file, root))
+            return file;
+    }
+    return QString();
 }
 
 QString getObxDirPath(KUgcEnum::KUgcResourceType type)

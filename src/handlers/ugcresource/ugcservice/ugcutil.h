@@ -29,7 +29,9 @@ QVariantMap getFileMd5AndSha1(const QString& path);
 qint64 getFilePrepareMaxSize();
 
 // The picture at path, decoded by its content and scaled down to fit side x side (aspect ratio kept)
-// when it is larger; a null image when it cannot be read or side is not positive.
+// when it is larger; a null image when it cannot be read or side is not positive. The picture's
+// declared size is read first: one whose decoding would take more than 128 MiB (a decompression
+// bomb among them) is refused with a null image before anything is decoded.
 QImage getScaledImageFromFile(const QString& path, int side);
 
 // The format name ("png", "gif", "svg" ...) that Qt's image readers decide from the content of the

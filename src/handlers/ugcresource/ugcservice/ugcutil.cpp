@@ -1,6 +1,7 @@
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 
 #include "base/kclock.h"
+#include "plax/kpluginssettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ namespace {
 constexpr qint64 kDigestChunk = 5242880;
 constexpr qint64 kPrepareMaxSize = 104857600;
 // Most memory a picture may take while it is decoded, so that preparing one stays well below 256 MiB.
+constexpr qint64 kDefaultThumbnailMaxSize = 10485760;
 constexpr qint64 kMaxDecodeBytes = 128 * 1024 * 1024;
 constexpr size_t kChunksAhead = 4;
 
@@ -291,6 +293,21 @@ QVariantMap getFileMd5AndSha1(const QString& path)
 qint64 getFilePrepareMaxSize()
 {
     return kPrepareMaxSize;
+}
+
+qint64 getThumbnailMaxSize()
+{
+    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    bool ok = false;
+    const qint64 value = settings.value(QStringLiteral("ugcThumbnailMaxSize")).toLongLong(&ok);
+    settings.endGroup();
+    return ok && value >= 0 ? value : kDefaultThumbnailMaxSize;
+}
+
+bool isThumbnailTooLarge(const QString& path)
+{
+    return QFileInfo(path).size() > getThumbnailMaxSize();
 }
 
 QImage getScaledImageFromFile(const QString& path, int side)

@@ -28,6 +28,12 @@ QVariantMap getFileMd5AndSha1(const QString& path);
 // Largest file the preparation steps make thumbnails of, in bytes (100 MiB).
 qint64 getFilePrepareMaxSize();
 
+// Largest thumbnail file the upload reads and sends, in bytes: the plug-in setting
+// "ugcThumbnailMaxSize" (group "kpivracommon"), 10 MiB when it is not set.
+qint64 getThumbnailMaxSize();
+// Whether the file at path is larger than getThumbnailMaxSize() (only its size is read).
+bool isThumbnailTooLarge(const QString& path);
+
 // The picture at path, decoded by its content and scaled down to fit side x side (aspect ratio kept)
 // when it is larger; a null image when it cannot be read or side is not positive. The picture's
 // declared size is read first: one whose decoding would take more than 128 MiB (a decompression

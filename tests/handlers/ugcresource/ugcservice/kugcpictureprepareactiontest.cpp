@@ -267,6 +267,22 @@ TEST_F(UgcPicturePrepareActionTest, APictureDeclaringTooManyPixelsIsRefusedBefor
     EXPECT_TRUE(thumbFolders().isEmpty());
 }
 
+TEST_F(UgcPicturePrepareActionTest, ABroughtThumbnailOverTheSizeLimitFailsBeforeAnythingIsMade)
+{
+    const QString source = writeImage("photo.png", { 100, 100 }, "PNG");
+    const QString large = writeImage("large.png", { 10, 10 }, "PNG");
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(10485760 + 1));
+    file.close();
+    auto step = makeStep(false, source, "png");
+    record->localThumbFilePaths = QStringList { large };
+    step->exec();
+    ASSERT_TRUE(log.waitForAnswer());
+    EXPECT_EQ(log.calls, QStringList({ kThumbFailure }));
+    EXPECT_TRUE(thumbFolders().isEmpty());
+}
+
 TEST_F(UgcPicturePrepareActionTest, AMissingFileOrRecordFailsWithoutAThumbnailCode)
 {
     for (const QString& path : { sources.filePath("missing.png"), sources.path(), QString() }) {

@@ -122,6 +122,18 @@ protected:
         return server.url(QStringLiteral("/store/ugc.html"));
     }
 
+    // Shows the page of script in container, with the UGC handler on a consumer's API object.
+    ConsumerApi* openPage(KxWebViewContainer& container, const QString& script)
+    {
+        container.resize(480, 320);
+        auto* api = new ConsumerApi(&container, nullptr);
+        api->initHandlers();
+        api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
+        container.show();
+        container.loadURL(QUrl(page(script)));
+        return api;
+    }
+
     QString picture()
     {
         QImage image(160, 120, QImage::Format_RGB32);
@@ -180,12 +192,7 @@ TEST_F(UgcHandlerEngineTest, PageUploadsInsertsDeletesAndCancelsItsOwnResource)
     answerDialog.start(50);
 
     KxWebViewContainer container;
-    container.resize(480, 320);
-    auto* api = new ConsumerApi(&container, nullptr);
-    api->initHandlers();
-    api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
-    container.show();
-    container.loadURL(QUrl(page(QString::fromLatin1(kPageScript))));
+    ConsumerApi* api = openPage(container, QString::fromLatin1(kPageScript));
 
     ASSERT_TRUE(pivratest::waitFor([&] { return !api->reports.isEmpty(); }, kTimeoutMs));
     const QJsonArray log = api->reports.first().value("log").toArray();
@@ -275,12 +282,7 @@ pivra.call('pivra.ugc.uploadUgcResource', { resInfo: %1 }, 'ugc.onUpload');
                                .arg(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
 
     KxWebViewContainer container;
-    container.resize(480, 320);
-    auto* api = new ConsumerApi(&container, nullptr);
-    api->initHandlers();
-    api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
-    container.show();
-    container.loadURL(QUrl(page(script)));
+    ConsumerApi* api = openPage(container, script);
 
     ASSERT_TRUE(pivratest::waitFor([&] { return !api->reports.isEmpty(); }, kTimeoutMs));
     const QJsonArray log = api->reports.first().value("log").toArray();

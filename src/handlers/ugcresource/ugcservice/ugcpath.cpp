@@ -2,7 +2,6 @@
 
 #include "base/kclock.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 
 #include <QCoreApplication>
@@ -48,15 +47,11 @@ QString safeFolderLevel(QString part)
 // The folders a page-named upload file may lie in, as given (not resolved).
 QStringList pageUploadRoots()
 {
-    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    const QString key = QStringLiteral("ugcUploadRoots");
-    const bool configured = settings.contains(key);
-    const QStringList listed = settings.value(key).toStringList();
-    settings.endGroup();
+    QVariant listed;
+    const bool configured = UGCUtil::readCommonSetting(QStringLiteral("ugcUploadRoots"), listed);
     QStringList roots { UGCPath::getDownloadRootDirPath() };
     if (configured)
-        roots += listed;
+        roots += listed.toStringList();
     else
         roots << QDir::tempPath();
     return roots;

@@ -295,13 +295,22 @@ qint64 getFilePrepareMaxSize()
     return kPrepareMaxSize;
 }
 
-qint64 getThumbnailMaxSize()
+bool readCommonSetting(const QString& key, QVariant& value)
 {
     plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
     settings.beginGroup(QStringLiteral("kpivracommon"));
-    bool ok = false;
-    const qint64 value = settings.value(QStringLiteral("ugcThumbnailMaxSize")).toLongLong(&ok);
+    const bool configured = settings.contains(key);
+    value = settings.value(key);
     settings.endGroup();
+    return configured;
+}
+
+qint64 getThumbnailMaxSize()
+{
+    QVariant setting;
+    readCommonSetting(QStringLiteral("ugcThumbnailMaxSize"), setting);
+    bool ok = false;
+    const qint64 value = setting.toLongLong(&ok);
     return ok && value >= 0 ? value : kDefaultThumbnailMaxSize;
 }
 

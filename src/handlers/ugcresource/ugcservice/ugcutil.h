@@ -28,6 +28,9 @@ QVariantMap getFileMd5AndSha1(const QString& path);
 // Largest file the preparation steps make thumbnails of, in bytes (100 MiB).
 qint64 getFilePrepareMaxSize();
 
+// Reads the plug-in setting key of group "kpivracommon" into value; false when it is not set.
+bool readCommonSetting(const QString& key, QVariant& value);
+
 // Largest thumbnail file the upload reads and sends, in bytes: the plug-in setting
 // "ugcThumbnailMaxSize" (group "kpivracommon"), 10 MiB when it is not set.
 qint64 getThumbnailMaxSize();

@@ -6,7 +6,6 @@
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kpivraresnetworksdk.h"
 
@@ -66,12 +65,9 @@ void failAtOnce(const UgcFailCallback& onFail, const kpivraresnetwork::DownloadF
 // False when the setting is not there: then every host is allowed.
 bool readTransferHosts(QStringList& hosts)
 {
-    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    const QString key = QStringLiteral("ugcTransferHosts");
-    const bool configured = settings.contains(key);
-    const QStringList configuredHosts = settings.value(key).toStringList();
-    settings.endGroup();
+    QVariant setting;
+    const bool configured = readCommonSetting(QStringLiteral("ugcTransferHosts"), setting);
+    const QStringList configuredHosts = setting.toStringList();
     for (const QString& host : configuredHosts) {
         const QString trimmed = host.trimmed().toLower();
         if (!trimmed.isEmpty())

@@ -7,6 +7,7 @@
 #include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kaesencrypt.h"
@@ -341,11 +342,7 @@ QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const ch
     return QString::fromUtf8(text);
 }
 
-void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()["encrypted"] = "error";
-    ctx.result()["msg"] = message;
-}
+using pageanswer::setEncryptionError;
 
 } // namespace
 

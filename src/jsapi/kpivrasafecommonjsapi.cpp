@@ -4,6 +4,7 @@
 #include "base/ikpivracorelite.h"
 #include "base/kpivracorelitelib.h"
 #include "jsapi/kpivrajsapilite.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/kxloggerlite.h"
@@ -19,11 +20,7 @@ const char LogTag[] = "KPivraSafeCommonJSAPI";
 const char* const SafeHandlerNames[]
     = { "payment", "report", "account", "event", "skin", "vymoffice", "profile", "network" };
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
+using pageanswer::setError;
 
 void answerEmptyInterface(KxWebViewJSContext& ctx)
 {

@@ -413,7 +413,8 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
     options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
     QString sessionId;
     if (IKPivraNetWork* network = getPivraNetWork())
-        sessionId = network->openEventStream(url, options, 6, {}, {}, {}, 0, 5000, 0, 1);
+        sessionId
+            = network->openEventStream(url, options, IKPivraNetWork::EventStreamPostMethod, {}, {}, {}, 0, 5000, 0, 1);
     QVariantMap answer;
     if (!sessionId.isEmpty())
         answer.insert(QStringLiteral("session_id"), sessionId);

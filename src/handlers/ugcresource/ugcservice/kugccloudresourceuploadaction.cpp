@@ -22,7 +22,6 @@ namespace {
 using pivra::base::KPromise;
 
 const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
-constexpr int kPostRequestKind = 3;
 
 QString rollbackDeleteUrl()
 {
@@ -55,7 +54,7 @@ void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString&
 
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { rollbackDeleteUrl() };
-    args.requestKind = kPostRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf8") } };
     args.moduleName = plax::dirs::getModuleName(reinterpret_cast<const void*>(&rollbackDeleteUrl));
     args.moduleVersion = pivraModuleVersion();

@@ -268,9 +268,9 @@ void KUgcCloudResourceUploadAction::onCommitFailed()
 
 void KUgcCloudResourceUploadAction::unExec()
 {
-    if (undone)
+    if (m_undone)
         return;
-    undone = true;
+    m_undone = true;
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;

@@ -2,6 +2,7 @@
 
 #include "base/ikpivraaccount.h"
 #include "base/ikpivracorelite.h"
+#include "base/klogtags.h"
 #include "base/kpivracorelitelib.h"
 #include "jsapi/kpivrajsapilite.h"
 #include "jsapi/pageanswer.h"
@@ -14,8 +15,6 @@
 #include <QStringList>
 
 namespace {
-
-const char LogTag[] = "KPivraSafeCommonJSAPI";
 
 const char* const SafeHandlerNames[]
     = { "payment", "report", "account", "event", "skin", "vymoffice", "profile", "network" };
@@ -194,7 +193,8 @@ bool KPivraSafeCommonJSAPI::passesRequestGate(KxWebViewJSContext& ctx, const cha
         return false;
     }
     if (const char* refused = credentialOverride(parseContextArgs(ctx))) {
-        KxLoggerLite::writeWarning(QLatin1String(LogTag), QStringLiteral("%1 refused: %2").arg(method, refused));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::safeCommonJsApi, QStringLiteral("%1 refused: %2").arg(method, refused));
         setError(ctx, refused);
         return false;
     }

@@ -383,11 +383,13 @@ void KPivraCommonWebWidget::callbackToJS(QString callback, QString data, bool fl
         delayedClosures.push_back(closure);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::callbackToJS(QString callback, QString data)
 {
     callbackToJS(callback, data, true);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::callbackToJS(QString callback, QVariantMap map)
 {
     if (!jsApi())
@@ -475,6 +477,7 @@ void KPivraCommonWebWidget::allInfoUpdate(const QVariantMap& info)
         QStringLiteral("KPivraCommonWebWidget::onAllInfoUpdate callback to js") + QLatin1Char(' ') + keys);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::injectJsObject(QString objectName, QVariantMap map)
 {
     if (objectName.isEmpty() || map.isEmpty())

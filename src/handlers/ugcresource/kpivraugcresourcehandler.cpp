@@ -180,7 +180,7 @@ void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
         if (self) {
             self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
                 jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("progress"), percent },
@@ -221,7 +221,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
         if (!self)
             return;
         QVariantMap event = downloadEvent(info, taskId);

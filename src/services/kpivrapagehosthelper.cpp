@@ -46,7 +46,6 @@ constexpr int kCacheDays = 30;
 const char kSignPortKey[] = "signPort";
 
 const char kCheckDomainPath[] = "/proxy/text-extraction/tools/check_domain";
-constexpr int kQueryMethod = 1;
 constexpr int kRequestTimeoutMs = 5000;
 
 // One running check; the promise's stages share it.
@@ -252,7 +251,7 @@ void fetchAppInfo(const Context& ctx, const Continuation& resolve, const Continu
     }
     auto settled = std::make_shared<bool>(false);
     network->request(
-        ctx->requestUrl, QVariantMap(), kQueryMethod,
+        ctx->requestUrl, QVariantMap(), IKPivraNetWork::QueryMethod,
         [ctx, resolve, reject, settled](const QByteArray& body) {
             if (std::exchange(*settled, true))
                 return;

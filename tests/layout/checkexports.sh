@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # checkexports.sh LIBRARY SRC: every symbol LIBRARY exports belongs to a class, namespace or function
 # of SRC marked PIVRA_EXPORT (or is one the compiler or the linker adds: standard library templates,
-# function types, the version stamp). Prints the others and fails when there is one.
+# function types, the version stamp; Qt's inline functions that an unoptimised build emits; the
+# sanitizer's markers). Prints the others and fails when there is one.
 set -euo pipefail
 lib=$1 src=$2
 
@@ -21,7 +22,8 @@ others=$(nm -D --defined-only -C "$lib" | cut -d' ' -f3- |
   sed -E 's/^(const |volatile )*//' |
   awk -v allowed="$allowed" '
     BEGIN { n = split(allowed, list, "\n"); for (i = 1; i <= n; i++) ok[list[i]] = 1 }
-    { name = $0; sub(/[(<: ].*/, "", name); if (!(name in ok)) print $0 }')
+    /^__odr_asan/ { next }
+    { name = $0; sub(/[(<: ].*/, "", name); if (!(name in ok) && name !~ /^Q[A-Z][A-Za-z]*$/) print $0 }')
 if [ -n "$others" ]; then
   echo "$others"
   echo "exports: the symbols above are not marked PIVRA_EXPORT"

@@ -52,7 +52,7 @@ private:
     QPointer<KxCloudFileProxyExLib> cloudFileProxy;
     // The commit is on its way: an undo waits for its answer, which may name a file to delete.
     bool m_commitPending = false;
-    bool undone = false;
+    bool m_undone = false;
     // The cloud file this step created; the only one an undo deletes.
     QString m_uploadedFileId;
 };

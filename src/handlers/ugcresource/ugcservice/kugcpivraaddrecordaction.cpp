@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
 
+#include "base/ikpivranetwork.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
 #include "qlolite/jsonhelper.h"
 
@@ -13,7 +14,6 @@
 namespace {
 
 const QString kAddPath = QStringLiteral("/user_collect/v2/add?rmsp=%1");
-constexpr int kAddMethod = 2;
 
 QJsonArray previews(const KUgcResourceInfo& info)
 {
@@ -60,7 +60,7 @@ void KUgcPivraAddRecordAction::exec()
                                  QVariantMap {
                                      { QStringLiteral("Content-Type"), QStringLiteral("application/json") } } },
         { QStringLiteral("data"), addBody(*resInfo) } };
-    const bool sent = UGCResourceLib::request(UGCResourceLib::url(kAddPath), args, kAddMethod,
+    const bool sent = UGCResourceLib::request(UGCResourceLib::url(kAddPath), args, IKPivraNetWork::AddRecordMethod,
         guarded([this](const QByteArray& body) { onAddReply(body); }),
         guarded([this]() { reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR); }));
     if (!sent)

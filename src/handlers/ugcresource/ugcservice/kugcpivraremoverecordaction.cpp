@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugcpivraremoverecordaction.h"
 
+#include "base/ikpivranetwork.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 namespace {
 
 const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
-constexpr int kRemoveMethod = 4;
 
 } // namespace
 
@@ -23,7 +23,7 @@ void KUgcPivraRemoveRecordAction::exec()
         return;
     }
     const bool sent = UGCResourceLib::request(UGCResourceLib::url(kRemovePath, resInfo->id), QVariantMap(),
-        kRemoveMethod, guarded([this](const QByteArray& body) {
+        IKPivraNetWork::RemoveRecordMethod, guarded([this](const QByteArray& body) {
             if (!resInfo)
                 return;
             if (UGCResourceLib::isOkReply(body))

@@ -136,7 +136,7 @@ void KUgcServiceTask::execNext()
             if (ownFailure)
                 ownFailure(r);
             if (task && task->isCurrent(serial))
-                task->fail(false);
+                task->fail();
         };
         step->progressCallback = [task, serial, ownProgress](KUgcResourceInfo r, int percent) {
             if (ownProgress)
@@ -150,6 +150,7 @@ void KUgcServiceTask::execNext()
         return;
     }
     m_done = true;
+    m_reported = true;
     const std::function<void(KUgcResourceInfo)> success = successCallback;
     if (success)
         success(*resInfo);
@@ -172,12 +173,13 @@ void KUgcServiceTask::onStepTimeout()
     if (m_done)
         return;
     resInfo->errorCode = KUgcAsyncAction::GeneralErrorCode;
-    fail(true);
+    fail();
 }
 
-void KUgcServiceTask::fail(bool timedOut)
+void KUgcServiceTask::fail()
 {
     m_done = true;
+    m_reported = true;
     m_stepTimer->stop();
     if (resInfo->errorCode == KUgcEnum::SUCCESS)
         resInfo->errorCode = KUgcAsyncAction::GeneralErrorCode;
@@ -186,12 +188,8 @@ void KUgcServiceTask::fail(bool timedOut)
     if (!self)
         return;
     const std::function<void(KUgcResourceInfo)> failure = failureCallback;
-    // Without a listener nobody would delete the task; after a time-out its user may wait no more.
-    const bool deleteSelf = timedOut || !failure;
     if (failure)
         failure(*resInfo);
-    if (self && deleteSelf)
-        deleteLater();
 }
 
 void KUgcServiceTask::rollBack()

@@ -20,8 +20,8 @@ class QTimer;
 // On a failure every started step is undone (unExec, in start order, the failing one included)
 // before failureCallback gets the shared record, whose errorCode is never SUCCESS. A step that
 // answers nothing for stepTimeoutMs() (progress restarts the wait) fails the task the same way
-// with KUgcAsyncAction::GeneralErrorCode. Without a failureCallback, and after a time-out, the
-// task deletes itself. Destroying a task runs the task chained behind it.
+// with KUgcAsyncAction::GeneralErrorCode. The task never deletes itself after it reported, so a
+// user holding it may always delete it. Destroying a task runs the task chained behind it.
 class KUgcServiceTask : public QObject {
     Q_OBJECT
 public:
@@ -60,9 +60,8 @@ private:
     void execNext();
     void onStepProgress(int percent);
     void onStepTimeout();
-    // Undoes the started steps and reports the shared record; deletes the task after a time-out or
-    // when nobody listens.
-    void fail(bool timedOut);
+    // Undoes the started steps and reports the shared record.
+    void fail();
     void rollBack();
     // Whether an answer of the step started as serial still counts.
     bool isCurrent(quint64 serial) const;
@@ -76,6 +75,8 @@ private:
 
     // Set once the task succeeded, failed or was cancelled: later step answers are ignored.
     bool m_done = false;
+    // Set once success or failure was reported.
+    bool m_reported = false;
     quint64 m_serial = 0;
     QTimer* m_stepTimer = nullptr;
 };

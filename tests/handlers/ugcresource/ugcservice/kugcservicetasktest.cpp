@@ -262,15 +262,56 @@ TEST_F(UgcServiceTaskTest, AFailureWithoutACodeIsNeverReportedAsSuccess)
     delete task;
 }
 
-TEST_F(UgcServiceTaskTest, WithoutAFailureCallbackAFailureStillRollsBackAndDeletesTheTask)
+TEST_F(UgcServiceTaskTest, WithoutAFailureCallbackAFailureStillRollsBackAndLeavesTheTaskToItsUser)
 {
     QStringList steps;
     QPointer<KUgcServiceTask> task = makeTask(
         makeSteps(&steps, { Answer::Succeed, Answer::Fail }, KUgcEnum::CLOUD_NETWORK_ERROR), namedRecord("r"));
     task->failureCallback = nullptr;
     task->run();
-    ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+    ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
+    spinFor(20);
     EXPECT_EQ(steps, QStringList({ "exec1", "exec2", "unexec1", "unexec2" }));
+    ASSERT_FALSE(task.isNull());
+    delete task;
+}
+
+// The user deletes a task once it reported; a task that deleted itself as well would be freed twice
+// (caught by the sanitizer build).
+TEST_F(UgcServiceTaskTest, ACallerMayDeleteTheTaskAfterAnyFailure)
+{
+    setStepTimeout(50);
+    const struct {
+        const char* what;
+        Answer answer;
+        bool withCallback;
+        int code;
+    } cases[] = {
+        { "step failure", Answer::Fail, true, KUgcEnum::CLOUD_NETWORK_ERROR },
+        { "step failure without a failure callback", Answer::Fail, false, KUgcEnum::CLOUD_NETWORK_ERROR },
+        { "step time-out", Answer::Hold, true, KUgcAsyncAction::GeneralErrorCode },
+        { "step time-out without a failure callback", Answer::Hold, false, KUgcAsyncAction::GeneralErrorCode },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList steps;
+        auto record = namedRecord("r");
+        KUgcServiceTask* task = makeTask(makeSteps(&steps, { Answer::Succeed, c.answer }, c.code), record);
+        const QPointer<KUgcServiceTask> guard(task);
+        int failures = 0;
+        if (c.withCallback)
+            task->failureCallback = [&failures](KUgcResourceInfo) { ++failures; };
+        else
+            task->failureCallback = nullptr;
+        task->run();
+        ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
+        // Deferred deletions get their chance before the caller deletes.
+        spinFor(20);
+        EXPECT_EQ(failures, c.withCallback ? 1 : 0);
+        EXPECT_EQ(record->errorCode, c.code);
+        ASSERT_FALSE(guard.isNull());
+        delete task;
+    }
 }
 
 TEST_F(UgcServiceTaskTest, CancelUndoesTheStartedStepsReportsNothingAndDeletesTheTask)
@@ -392,12 +433,14 @@ TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)
     held->reportProgress(10);
     spinFor(250);
     EXPECT_FALSE(log.calls.contains(QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode)));
-    ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+    ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
 
     EXPECT_EQ(steps, QStringList({ "exec1", "exec2", "unexec1", "unexec2" }));
     EXPECT_EQ(log.calls,
-        QStringList({ "progress:33", "progress:36",
-            QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode), "finished:null" }));
+        QStringList(
+            { "progress:33", "progress:36", QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode) }));
+    ASSERT_FALSE(task.isNull());
+    delete task;
 }
 
 TEST_F(UgcServiceTaskTest, StepTimeoutIsASettingWithAGenerousDefault)

@@ -64,6 +64,8 @@ void KUgcServiceTask::run()
 
 void KUgcServiceTask::cancel()
 {
+    if (m_reported)
+        return;
     successCallback = [](KUgcResourceInfo) {};
     failureCallback = [](KUgcResourceInfo) {};
     progressCallback = [](KUgcResourceInfo, int) {};

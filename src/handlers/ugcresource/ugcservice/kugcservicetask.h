@@ -38,7 +38,8 @@ public:
     // Starts the first step from the event loop, so the caller can answer first. Once only; with
     // cancelLeft set the task runs nothing and deletes itself.
     void run();
-    // Undoes the started steps, reports nothing and deletes the task later.
+    // Undoes the started steps, reports nothing and deletes the task later. Does nothing once the
+    // task reported success or failure: the outcome is final.
     void cancel();
     QPointer<KUgcServiceTask> nextTask() const;
     // Appends task at the end of the chain that starts here (null clears the last link).

@@ -314,6 +314,39 @@ TEST_F(UgcServiceTaskTest, ACallerMayDeleteTheTaskAfterAnyFailure)
     }
 }
 
+TEST_F(UgcServiceTaskTest, CancelOfAFinishedOrNotYetRunTask)
+{
+    // After success: nothing is undone and the task stays its user's.
+    {
+        QStringList steps;
+        TaskLog log;
+        QPointer<KUgcServiceTask> task
+            = makeTask(makeSteps(&steps, { Answer::Succeed, Answer::Succeed }), namedRecord("r"));
+        log.attach(task);
+        task->run();
+        ASSERT_TRUE(spin([&]() { return log.calls.contains("success:r"); }));
+        task->cancel();
+        spinFor(20);
+        EXPECT_EQ(steps, QStringList({ "exec1", "exec2" }));
+        ASSERT_FALSE(task.isNull());
+        delete task;
+    }
+    // Before run(), and run() after it: no step starts, nothing is reported, the task goes.
+    for (const bool runAfterCancel : { false, true }) {
+        SCOPED_TRACE(runAfterCancel ? "run after cancel" : "cancel only");
+        QStringList steps;
+        TaskLog log;
+        QPointer<KUgcServiceTask> task = makeTask(makeSteps(&steps, { Answer::Succeed }), namedRecord("r"));
+        log.attach(task);
+        task->cancel();
+        if (runAfterCancel)
+            task->run();
+        ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_EQ(log.calls, QStringList({ "finished:null" }));
+    }
+}
+
 TEST_F(UgcServiceTaskTest, CancelUndoesTheStartedStepsReportsNothingAndDeletesTheTask)
 {
     QStringList steps;

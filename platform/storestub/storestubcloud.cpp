@@ -512,6 +512,8 @@ StoreStubCloud::Answer StoreStubCloud::removeRecords(const QString& ids)
         if (!readId(part, &id) || m_records.remove(id) == 0)
             all = false;
     }
+    if (!all)
+        answer.status = 404;
     answer.body = all ? okBody() : errorBody(QStringLiteral("no such record"));
     return answer;
 }

@@ -37,7 +37,8 @@ class StoreStubServer;
 //   POST   /proxy/resource-lib/user_collect/v2/add?rmsp=R  a JSON array of record objects ->
 //          {"result":"ok","data":{"list":[{"id": record id,"collect_id": "c<id>"}, ...]}}
 //   DELETE /proxy/resource-lib/user_collect/v1/del?rmsp=R&collect_ids=ID[,ID] -> {"result":"ok"} when
-//          every id named a record, else {"result":"error"}
+//          every id named a record, else 404 with {"result":"error","msg":"no such record"} (the
+//          records that were found are removed)
 //   POST   /obx/upload?bucket=B&folder=F&suffix=S  the object's bytes -> {"result":"ok","data":{"name": N}};
 //          an empty body is refused (400)
 // Ids in bodies may be JSON numbers or decimal texts; they are compared exactly as 64-bit integers.

@@ -460,6 +460,30 @@ TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
     EXPECT_EQ(answer.value("errormsg").toString(), QStringLiteral("error"));
 }
 
+TEST_F(UgcHandlerTest, ARetryFinishesADeleteThatStoppedAfterTheRecord)
+{
+    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
+    const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
+    QJsonObject info = resInfo("picture");
+    info.insert("id", QString::number(recordId));
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", QString::number(fileId));
+    storestub::StoreStubCloud::Rule refuse;
+    refuse.count = 1;
+    cloud().setRule(storestub::StoreStubCloud::CloudDelete, refuse);
+
+    call("deleteUgcResource", { { "resInfo", info } }, "onDeleted");
+    ASSERT_TRUE(waitSent("onDeleted"));
+    EXPECT_EQ(sentTo("onDeleted").first().value("errormsg").toString(), QStringLiteral("error"));
+    EXPECT_EQ(cloud().recordCount(), 0);
+    EXPECT_TRUE(cloud().hasFile(fileId));
+
+    call("deleteUgcResource", { { "resInfo", info } }, "onRetried");
+    ASSERT_TRUE(waitSent("onRetried"));
+    EXPECT_EQ(sentTo("onRetried").first().value("errormsg").toString(), QStringLiteral("success"));
+    EXPECT_EQ(cloud().fileCount(), 0);
+}
+
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });

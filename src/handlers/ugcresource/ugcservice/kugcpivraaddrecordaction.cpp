@@ -62,7 +62,8 @@ void KUgcPivraAddRecordAction::exec()
         { QStringLiteral("data"), addBody(*resInfo) } };
     const bool sent = UGCResourceLib::request(UGCResourceLib::url(kAddPath), args, kAddMethod,
         guarded([this](const QByteArray& body) { onAddReply(body); }),
-        guarded([this]() { reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR); }));
+        guarded(
+            [this](const kpivraresnetwork::DownloadFailInfo&) { reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR); }));
     if (!sent)
         reportFailure();
 }

@@ -31,7 +31,16 @@ void KUgcPivraRemoveRecordAction::exec()
             else
                 reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR);
         }),
-        guarded([this]() { reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR); }));
+        guarded([this](const kpivraresnetwork::DownloadFailInfo& info) {
+            if (!resInfo)
+                return;
+            // Gone already (an earlier delete stopped after it): the delete goes on to the cloud file,
+            // so that a retry can finish it.
+            if (UGCResourceLib::isNotFoundAnswer(info))
+                reportSuccess();
+            else
+                reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR);
+        }));
     if (!sent)
         reportFailure();
 }

@@ -8,6 +8,7 @@
 #include "plax/plaxdirs.h"
 #include "qlolite/jsonhelper.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -47,7 +48,7 @@ QString url(const QString& pathTemplate, const QString& argument)
 }
 
 bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
-    std::function<void()> onFail)
+    std::function<void(const kpivraresnetwork::DownloadFailInfo&)> onFail)
 {
     IKPivraNetWork* network = getPivraNetWork();
     if (!network)
@@ -58,12 +59,18 @@ bool request(const QString& url, const QVariantMap& args, int method, std::funct
             if (onReply)
                 onReply(body);
         },
-        [onFail](const kpivraresnetwork::DownloadFailInfo&) {
+        [onFail](const kpivraresnetwork::DownloadFailInfo& info) {
             if (onFail)
-                onFail();
+                onFail(info);
         },
         kRequestTimeoutMs, 0, 1);
     return true;
+}
+
+bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info)
+{
+    constexpr int kHttpNotFound = 404;
+    return info.httpStatusCode == kHttpNotFound && QJsonDocument::fromJson(info.content.toUtf8()).isObject();
 }
 
 bool isOkReply(const QByteArray& body)

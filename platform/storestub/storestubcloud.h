@@ -6,7 +6,9 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 namespace httplib {
 class Server;
@@ -137,6 +139,12 @@ public:
     // ---- steering
     void setRule(Operation operation, const Rule& rule);
     void clearRules();
+    // Holds the requests of operation that arrive from now on: each waits (after its rule's delay,
+    // before anything is done) until release(). A held request changes the state only once released.
+    void hold(Operation operation);
+    void release(Operation operation);
+    // Requests of operation waiting at the hold now.
+    int heldCount(Operation operation) const;
     // Commits answer the id 0 and store nothing.
     void setCommitAnswersZeroId(bool zero);
     // Ids given to the next folder, file and record (folder ids are kept per folder path).
@@ -144,8 +152,10 @@ public:
     // Base of the transfer and download URLs the server hands out (its own base URL when empty), so
     // that a test can make it name another host or scheme.
     void setTransferBaseUrl(const QString& base);
-    // Forgets all state and steering.
+    // Forgets all state and steering (held requests are released).
     void reset();
+    // Lets every held request go; holds nothing any more.
+    void releaseAll();
 
 private:
     struct Session {
@@ -167,6 +177,7 @@ private:
     };
 
     bool applyRule(Operation operation, const QByteArray& body, Answer& answer);
+    void waitWhileHeld(Operation operation);
     QString transferBase() const;
     Answer uploadInfo(const QJsonObject& body);
     Answer commit(const QJsonObject& body);
@@ -193,6 +204,9 @@ private:
         int seen = 0;
     };
     QMap<Operation, QList<RuleState>> m_rules;
+    QSet<Operation> m_holds;
+    QMap<Operation, int> m_heldCounts;
+    QWaitCondition m_holdReleased;
     bool m_zeroIds = false;
     qint64 m_nextFolderId = 0;
     qint64 m_nextFileId = 0;

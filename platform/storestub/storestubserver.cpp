@@ -123,6 +123,8 @@ void StoreStubServer::stop()
 {
     if (!d->thread.joinable())
         return;
+    // A held request would keep its handler, and so the server, from ending.
+    d->cloud->releaseAll();
     d->http.stop();
     d->thread.join();
 }

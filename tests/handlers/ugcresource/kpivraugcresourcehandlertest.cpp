@@ -1,12 +1,15 @@
 #include "handlers/ugcresource/kpivraugcresourcehandler.h"
 
 #include "control/cloudfilecontrol.h"
+#include "control/kpivrabasecontrol.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
 #include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
+#include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "support/stubjsapi.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +34,19 @@
 namespace {
 
 constexpr qint64 kTenMiB = 10485760;
+
+using storestub::StoreStubCloud;
+
+void setStepTimeout(const QVariant& ms)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    if (ms.isValid())
+        settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
+    else
+        settings.remove(QStringLiteral("ugcStepTimeout"));
+    settings.sync();
+}
 
 QJsonObject parse(const QString& text)
 {
@@ -100,6 +117,7 @@ protected:
     void TearDown() override
     {
         delete api;
+        setStepTimeout(QVariant());
         UgcStepTest::TearDown();
     }
 
@@ -165,6 +183,45 @@ protected:
             const auto* service = handler->findChild<KPivraResourceUgcService*>();
             return !service || service->findChildren<KUgcServiceTask*>().isEmpty();
         });
+    }
+
+    QString pictureFile(const QString& name = QStringLiteral("photo.png"))
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = QDir(dir.path()).filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // A picture upload started by the page; ready once a request of operation is held at the store.
+    struct HeldUpload {
+        QString taskId;
+        QPointer<KUgcCloudResourceUploadAction> uploadStep; // ends itself once its undo is done
+    };
+    HeldUpload uploadHeldAt(StoreStubCloud::Operation operation)
+    {
+        cloud().hold(operation);
+        handler->chosenFile = pictureFile();
+        upload(resInfo("picture"));
+        HeldUpload held;
+        EXPECT_TRUE(waitSent("onUpload"));
+        if (!sentTo("onUpload").isEmpty())
+            held.taskId = sentTo("onUpload").last().value("result").toObject().value("taskId").toString();
+        EXPECT_TRUE(pivratest::waitFor([&] { return cloud().heldCount(operation) == 1; }, 15000));
+        const QList<KUgcCloudResourceUploadAction*> steps = handler->findChildren<KUgcCloudResourceUploadAction*>();
+        EXPECT_EQ(steps.size(), 1);
+        held.uploadStep = steps.value(0);
+        return held;
+    }
+    static bool waitGone(const QPointer<KUgcCloudResourceUploadAction>& step)
+    {
+        return pivratest::waitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return step.isNull();
+            },
+            15000);
     }
 
     KUgcServiceTask* onlyTask() const
@@ -482,6 +539,64 @@ TEST_F(UgcHandlerTest, ARetryFinishesADeleteThatStoppedAfterTheRecord)
     ASSERT_TRUE(waitSent("onRetried"));
     EXPECT_EQ(sentTo("onRetried").first().value("errormsg").toString(), QStringLiteral("success"));
     EXPECT_EQ(cloud().fileCount(), 0);
+}
+
+TEST_F(UgcHandlerTest, EndingAnUploadWhileItsRecordIsAddedNeverLeavesARecordWithoutItsFile)
+{
+    enum End { Cancel, StepTimeout, ClientTimeout };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {
+        { "cancel", Cancel },
+        { "step time-out", StepTimeout },
+        { "client time-out", ClientTimeout },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud().reset();
+        container.takePageMessages();
+        control::clearLog();
+        setStepTimeout(c.end == StepTimeout ? QVariant(1500) : QVariant());
+        control::setNetworkTimeoutLimit(c.end == ClientTimeout ? 1000 : 0);
+
+        const HeldUpload held = uploadHeldAt(StoreStubCloud::AddRecord);
+        ASSERT_TRUE(held.uploadStep);
+        ASSERT_EQ(cloud().fileCount(), 1);
+        const qint64 fileId = cloud().files().first().id;
+        if (c.end == Cancel) {
+            EXPECT_EQ(call("cancelUgcTask", { { "taskId", held.taskId } }),
+                (QJsonObject { { "result", codeResult(0, "success") } }));
+        } else {
+            ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
+            EXPECT_EQ(sentTo("onUploadUgcResourceError").first().value("data").toObject().value("errorCode").toInt(),
+                c.end == StepTimeout ? 65535 : 6);
+        }
+        if (c.end == ClientTimeout) {
+            // Whether the store made the record is unknown: the file stays for it.
+            ASSERT_TRUE(waitGone(held.uploadStep));
+            cloud().release(StoreStubCloud::AddRecord);
+            ASSERT_TRUE(pivratest::waitFor([&] { return cloud().recordCount() == 1; }));
+            EXPECT_TRUE(cloud().hasFile(fileId));
+            EXPECT_EQ(cloud().records().first().body.value("meta").toObject().value("file_id").toString(),
+                QString::number(fileId));
+            EXPECT_EQ(
+                control::findLogLines(QStringLiteral("KUgcPivraAddRecordAction"), QString::number(fileId)).size(), 1);
+        } else {
+            // The record the held add makes is removed again, then the file goes.
+            cloud().release(StoreStubCloud::AddRecord);
+            ASSERT_TRUE(waitGone(held.uploadStep));
+            EXPECT_EQ(cloud().recordCount(), 0);
+            EXPECT_EQ(cloud().fileCount(), 0);
+            EXPECT_EQ(server.requestsTo(QStringLiteral("/proxy/resource-lib/user_collect/v1/del")).size(), 1);
+        }
+        EXPECT_TRUE(sentTo("onUploadUgcResourceSuccess").isEmpty());
+        if (c.end == Cancel) {
+            EXPECT_TRUE(sentTo("onUploadUgcResourceError").isEmpty());
+        }
+        EXPECT_TRUE(noTaskLeft());
+        server.clearRequests();
+    }
 }
 
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)

@@ -1,6 +1,7 @@
 #include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
 
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedownloadaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
@@ -96,10 +97,17 @@ KUgcServiceTask* KPivraResourceUgcService::uploadResource(const KUgcResourceInfo
     if (info.resType == KUgcEnum::TEMPLATE)
         record->appType = templateAppType(info.localFilePath);
     const QPointer<KxCloudFileProxyExLib> proxy(m_cloudFileProxy);
+    auto* upload = new KUgcCloudResourceUploadAction(proxy);
     Steps steps = { new KUgcResourceFileCheckAction(proxy), new KUgcResourceFileInfoAction(),
-        createResourcePrepareAction(*record), new KUgcCloudResourceUploadAction(proxy) };
-    if (info.resType != KUgcEnum::TEMPLATE)
-        steps << new KUgcThumbUploadOBXAction() << new KUgcPivraAddRecordAction();
+        createResourcePrepareAction(*record), upload };
+    if (info.resType != KUgcEnum::TEMPLATE) {
+        // The store record names the uploaded file: undoing the upload waits for the record's undo.
+        const std::shared_ptr<KUgcCloudFileClaims> claims = KUgcCloudFileClaims::create();
+        auto* addRecord = new KUgcPivraAddRecordAction();
+        upload->setCloudFileClaims(claims);
+        addRecord->setCloudFileClaims(claims);
+        steps << new KUgcThumbUploadOBXAction() << addRecord;
+    }
     auto* task = new KUgcServiceTask(this, record, steps);
     // The task starts from a clean outcome; a chosen file of a format the type does not accept is the
     // one outcome known before it runs.

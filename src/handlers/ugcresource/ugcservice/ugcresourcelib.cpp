@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kRequestTimeoutMs = 5000;
+const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
+constexpr int kRemoveMethod = 4;
 
 QString encoded(const QString& text)
 {
@@ -65,6 +67,26 @@ bool request(const QString& url, const QVariantMap& args, int method, std::funct
         },
         kRequestTimeoutMs, 0, 1);
     return true;
+}
+
+bool removeRecord(const QString& id, std::function<void(bool removed, const QString& reason)> done)
+{
+    return request(
+        url(kRemovePath, id), QVariantMap(), kRemoveMethod,
+        [done](const QByteArray& body) {
+            const bool removed = isOkReply(body);
+            if (done)
+                done(removed,
+                    removed ? QString()
+                            : QStringLiteral("the store answered %1").arg(QString::fromUtf8(body.left(200))));
+        },
+        [done](const kpivraresnetwork::DownloadFailInfo& info) {
+            const bool gone = isNotFoundAnswer(info);
+            if (done)
+                done(gone,
+                    gone ? QString()
+                         : QStringLiteral("HTTP status %1, error %2").arg(info.httpStatusCode).arg(info.errorCode));
+        });
 }
 
 bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info)

@@ -31,6 +31,11 @@ bool request(const QString& url, const QVariantMap& args, int method, std::funct
 // HTTP 404 whose body is a JSON object (a page of some proxy in between is not the store's answer).
 bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info);
 
+// Removes the store record id from the user's collection. done gets true when the store answered
+// "ok" or not found (the record is gone either way), else false with the reason; false, with
+// nothing sent, without the network service.
+bool removeRecord(const QString& id, std::function<void(bool removed, const QString& reason)> done);
+
 // This library's module name as the plax folders report it (for "rmsp" and the SDK's module fields).
 QString moduleName();
 

@@ -599,6 +599,23 @@ TEST_F(UgcHandlerTest, EndingAnUploadWhileItsRecordIsAddedNeverLeavesARecordWith
     }
 }
 
+TEST_F(UgcHandlerTest, AnAddAnswerWithoutAUsableRecordIdFailsTheUploadAndKeepsTheFile)
+{
+    storestub::ScriptedResponse scripted;
+    scripted.body = R"({"result":"ok","data":{"list":[{"id":-5,"collect_id":"c-5"}]}})";
+    server.setResponse(QStringLiteral("POST"), QStringLiteral("/proxy/resource-lib/user_collect/v2/add"), scripted);
+    handler->chosenFile = pictureFile();
+    upload(resInfo("picture"));
+    ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
+    EXPECT_EQ(sentTo("onUploadUgcResourceError").first().value("data").toObject().value("errorCode").toInt(), 6);
+    EXPECT_TRUE(noTaskLeft());
+    ASSERT_EQ(cloud().fileCount(), 1);
+    const QString fileId = QString::number(cloud().files().first().id);
+    const auto lines = control::findLogLines(QStringLiteral("KUgcPivraAddRecordAction"), fileId);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().text.contains(QLatin1String("-5"))) << qPrintable(lines.first().text);
+}
+
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <limits>
@@ -45,6 +47,29 @@ QString addBody(const KUgcResourceInfo& info)
         { QStringLiteral("platform"), 8 }, { QStringLiteral("resource_from"), QStringLiteral("user") },
         { QStringLiteral("position"), 1 } };
     return QString::fromUtf8(QJsonDocument(QJsonArray { item }).toJson(QJsonDocument::Compact));
+}
+
+// The store's id of a record as decimal text: a positive integer, given as a JSON number or as decimal
+// digits; empty for anything else (an object, a fraction, zero, a negative or out-of-range number),
+// which would give the page an id it can never delete by.
+QString usableRecordId(const QJsonValue& value)
+{
+    constexpr double kLargestExactDouble = 9007199254740992.0;
+    const QVariant number = value.toVariant();
+    if (value.isDouble()) {
+        if (number.type() == QVariant::LongLong || number.type() == QVariant::Int)
+            return number.toLongLong() > 0 ? QString::number(number.toLongLong()) : QString();
+        const double d = value.toDouble();
+        return d >= 1 && d <= kLargestExactDouble && d == qint64(d) ? QString::number(qint64(d)) : QString();
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok, 10);
+        const bool digitsOnly = !text.isEmpty() && text.count(QRegularExpression(QStringLiteral("[^0-9]"))) == 0;
+        return ok && digitsOnly && id > 0 ? QString::number(id) : QString();
+    }
+    return QString();
 }
 
 void logKeptFile(const QString& recordId, const QString& fileId, const QString& reason)
@@ -137,7 +162,18 @@ void KUgcPivraAddRecordAction::onAddReply(
     }
     const QJsonObject first
         = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray().at(0).toObject();
-    const QString recordId = first.value(QStringLiteral("id")).toVariant().toString();
+    const QJsonValue answeredId = first.value(QStringLiteral("id"));
+    const QString recordId = usableRecordId(answeredId);
+    if (recordId.isEmpty()) {
+        // A record the store made may name the file, but nothing could ever remove it by this id.
+        const QString answered
+            = QString::fromUtf8(QJsonDocument(QJsonArray { answeredId }).toJson(QJsonDocument::Compact));
+        logKeptFile(answered, pending->cloudFileId, QStringLiteral("the store's answer gave no usable record id"));
+        pending->keepClaim();
+        if (pending->reportsTo(step))
+            step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
+        return;
+    }
     if (pending->undone) {
         pending->recordId = recordId;
         removeMadeRecord(pending);
@@ -149,11 +185,9 @@ void KUgcPivraAddRecordAction::onAddReply(
         return;
     }
     pending->recordId = recordId;
-    if (!first.isEmpty()) {
-        step->resInfo->id = recordId;
-        step->resInfo->internExtraInfo.insert(
-            QStringLiteral("collect_id"), first.value(QStringLiteral("collect_id")).toVariant().toString());
-    }
+    step->resInfo->id = recordId;
+    step->resInfo->internExtraInfo.insert(
+        QStringLiteral("collect_id"), first.value(QStringLiteral("collect_id")).toVariant().toString());
     step->reportSuccess();
 }
 
@@ -177,12 +211,6 @@ void KUgcPivraAddRecordAction::removeMadeRecord(const std::shared_ptr<Pending>& 
     if (pending->removing)
         return;
     pending->removing = true;
-    if (pending->recordId.isEmpty()) {
-        logKeptFile(QStringLiteral("(unknown)"), pending->cloudFileId,
-            QStringLiteral("the store's answer named no record to remove"));
-        pending->keepClaim();
-        return;
-    }
     const bool sent = UGCResourceLib::removeRecord(pending->recordId, [pending](bool removed, const QString& reason) {
         if (removed) {
             pending->clearClaim();

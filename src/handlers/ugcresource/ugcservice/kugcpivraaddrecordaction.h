@@ -12,7 +12,9 @@ class KUgcCloudFileClaims;
 
 // Adds the store record of an uploaded resource to the user's collection and keeps the store's id
 // of it: the record's id becomes the store's "id", internExtraInfo gets its "collect_id". Fails with
-// PIVRA_ADD_RECORD_ERROR when the request fails or the store does not answer "ok".
+// PIVRA_ADD_RECORD_ERROR when the request fails, the store does not answer "ok", or its answer gives
+// no usable record id (a positive integer) for the first entry of "data"."list"; the cloud file then
+// stays, as a record the store made may name it, and both ids are logged.
 //
 // The record names the cloud file, so the step claims the file (setCloudFileClaims) from the moment
 // the add is sent. unExec() removes the record the add made, also one whose answer comes after the

@@ -616,6 +616,68 @@ TEST_F(UgcHandlerTest, AnAddAnswerWithoutAUsableRecordIdFailsTheUploadAndKeepsTh
     EXPECT_TRUE(lines.first().text.contains(QLatin1String("-5"))) << qPrintable(lines.first().text);
 }
 
+TEST_F(UgcHandlerTest, HandlerOrServiceGoneMidUploadEndsItAsACancelWould)
+{
+    const struct {
+        const char* what;
+        StoreStubCloud::Operation heldAt;
+        bool serviceOnly;
+    } cases[] = {
+        { "handler gone mid-commit", StoreStubCloud::Commit, false },
+        { "handler gone mid-record", StoreStubCloud::AddRecord, false },
+        { "service gone mid-commit", StoreStubCloud::Commit, true },
+        { "service gone mid-record", StoreStubCloud::AddRecord, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud().reset();
+        if (!handler) {
+            handler = new TestHandler(api, api);
+            api->setHandler(QStringLiteral("pivra.ugc"), handler);
+        }
+        const HeldUpload held = uploadHeldAt(c.heldAt);
+        ASSERT_TRUE(held.uploadStep);
+        const int sent = container.pageCallbacks().size();
+        if (c.serviceOnly) {
+            delete handler->findChild<KPivraResourceUgcService*>();
+        } else {
+            delete handler;
+            handler = nullptr;
+        }
+        cloud().release(c.heldAt);
+        ASSERT_TRUE(waitGone(held.uploadStep));
+        EXPECT_EQ(cloud().fileCount(), 0);
+        EXPECT_EQ(cloud().recordCount(), 0);
+        ASSERT_EQ(cloud().deletions().size(), 1);
+        EXPECT_TRUE(cloud().deletions().first().found);
+        EXPECT_EQ(container.pageCallbacks().size(), sent) << "nothing reaches the page";
+    }
+}
+
+TEST_F(UgcHandlerTest, HandlerGoneWithEightUploadsInFlightLeavesNothingInTheCloud)
+{
+    constexpr int kUploads = 8;
+    for (int i = 0; i < kUploads; ++i) {
+        handler->chosenFile = pictureFile(QStringLiteral("photo%1.png").arg(i));
+        upload(resInfo("picture"));
+    }
+    ASSERT_TRUE(waitSent("onUpload", kUploads));
+    // Some uploads get ahead of the others before the page goes.
+    ASSERT_TRUE(pivratest::waitFor([this] { return cloud().fileCount() >= 2; }, 15000));
+    QList<QPointer<KUgcCloudResourceUploadAction>> steps;
+    for (KUgcCloudResourceUploadAction* step : handler->findChildren<KUgcCloudResourceUploadAction*>())
+        steps.append(step);
+    ASSERT_EQ(steps.size(), kUploads);
+    const int sent = container.pageCallbacks().size();
+    delete handler;
+    handler = nullptr;
+    for (const QPointer<KUgcCloudResourceUploadAction>& step : qAsConst(steps))
+        ASSERT_TRUE(waitGone(step));
+    EXPECT_EQ(cloud().fileCount(), 0);
+    EXPECT_EQ(cloud().recordCount(), 0);
+    EXPECT_EQ(container.pageCallbacks().size(), sent);
+}
+
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });

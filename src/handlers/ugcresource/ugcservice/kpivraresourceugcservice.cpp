@@ -84,7 +84,16 @@ KPivraResourceUgcService::KPivraResourceUgcService(QObject* parent)
 {
 }
 
-KPivraResourceUgcService::~KPivraResourceUgcService() = default;
+KPivraResourceUgcService::~KPivraResourceUgcService()
+{
+    // Running tasks are undone as a cancel would; their steps still need the proxy for that, which
+    // would otherwise go first, as the older child.
+    QList<QPointer<KUgcServiceTask>> tasks;
+    for (KUgcServiceTask* task : findChildren<KUgcServiceTask*>(QString(), Qt::FindDirectChildrenOnly))
+        tasks.append(task);
+    for (const QPointer<KUgcServiceTask>& task : qAsConst(tasks))
+        delete task.data();
+}
 
 KxCloudFileProxyExLib* KPivraResourceUgcService::cloudFileProxy() const
 {

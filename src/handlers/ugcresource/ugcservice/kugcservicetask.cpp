@@ -39,6 +39,17 @@ KUgcServiceTask::KUgcServiceTask(
 
 KUgcServiceTask::~KUgcServiceTask()
 {
+    // Destroyed while it runs (its page or service went): ended as a cancel would, so that nothing it
+    // made stays behind; the steps' undo requests finish on their own.
+    if (started && !m_done) {
+        successCallback = [](KUgcResourceInfo) {};
+        failureCallback = [](KUgcResourceInfo) {};
+        progressCallback = [](KUgcResourceInfo, int) {};
+        m_done = true;
+        m_stepTimer->stop();
+        pendingActions.clear();
+        rollBack();
+    }
     const std::function<void(KUgcServiceTask*)> finished = finishedCallback;
     if (finished)
         finished(next.data());

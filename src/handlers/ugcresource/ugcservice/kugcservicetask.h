@@ -21,7 +21,8 @@ class QTimer;
 // before failureCallback gets the shared record, whose errorCode is never SUCCESS. A step that
 // answers nothing for stepTimeoutMs() (progress restarts the wait) fails the task the same way
 // with KUgcAsyncAction::GeneralErrorCode. The task never deletes itself after it reported, so a
-// user holding it may always delete it. Destroying a task runs the task chained behind it.
+// user holding it may always delete it. Destroying a task that runs undoes its started steps as
+// cancel() does, without reporting; destroying any task runs the task chained behind it.
 class KUgcServiceTask : public QObject {
     Q_OBJECT
 public:

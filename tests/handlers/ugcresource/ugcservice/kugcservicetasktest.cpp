@@ -446,10 +446,13 @@ TEST_F(UgcServiceTaskTest, AStepAnsweringAfterItsTaskIsGoneRunsOnlyItsOwnCallbac
     delete task;
     log.calls.clear();
 
+    // Deleting the running task undid its started step, as a cancel does, and reported nothing.
+    EXPECT_EQ(steps, QStringList({ "exec1", "unexec1" }));
+    EXPECT_TRUE(log.calls.isEmpty());
     held->reportSuccess();
     EXPECT_EQ(own, 1);
     EXPECT_TRUE(log.calls.isEmpty());
-    EXPECT_EQ(steps, QStringList({ "exec1" }));
+    EXPECT_EQ(steps, QStringList({ "exec1", "unexec1" }));
 }
 
 TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)

@@ -157,6 +157,15 @@ void KUgcServiceTask::execNext()
             if (task && task->isCurrent(serial))
                 task->onStepProgress(percent);
         };
+        // A step waiting for a worker stops the wait; its work starting restarts it.
+        step->m_activityCallback = [task, serial](bool working) {
+            if (!task || !task->isCurrent(serial))
+                return;
+            if (working)
+                task->m_stepTimer->start();
+            else
+                task->m_stepTimer->stop();
+        };
         executedActions.append(step);
         m_stepTimer->start(stepTimeoutMs());
         step->exec();

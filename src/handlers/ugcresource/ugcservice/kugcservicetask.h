@@ -19,7 +19,8 @@ class QTimer;
 // failureCallback arrives (neither after cancel()), and the user deletes the task (deleteLater).
 // On a failure every started step is undone (unExec, in start order, the failing one included)
 // before failureCallback gets the shared record, whose errorCode is never SUCCESS. A step that
-// answers nothing for stepTimeoutMs() (progress restarts the wait) fails the task the same way
+// answers nothing for stepTimeoutMs() (progress restarts the wait, which stops while the step waits
+// for a worker and starts again when its work does) fails the task the same way
 // with KUgcAsyncAction::GeneralErrorCode. The task never deletes itself after it reported, so a
 // user holding it may always delete it. Destroying a task that runs undoes its started steps as
 // cancel() does, without reporting; destroying any task runs the task chained behind it.

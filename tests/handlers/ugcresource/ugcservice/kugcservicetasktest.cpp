@@ -1,14 +1,20 @@
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
+#include "base/legacy/thread/kthreadrunnerregistry.h"
+#include "handlers/ugcresource/ugcservice/kugcresourcefileinfoaction.h"
 #include "plax/kpluginssettings.h"
 #include "support/testenvironment.h"
+#include "support/ugcsteplog.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <ostream>
@@ -104,7 +110,11 @@ struct TaskLog {
 class UgcServiceTaskTest : public testing::Test {
 protected:
     void SetUp() override { setStepTimeout(QVariant()); }
-    void TearDown() override { setStepTimeout(QVariant()); }
+    void TearDown() override
+    {
+        setStepTimeout(QVariant());
+        pivra::base::KThreadRunnerRegistry::releaseAll();
+    }
 
     static KUgcServiceTask* makeTask(
         QList<QPointer<KUgcAsyncAction>> steps, std::shared_ptr<KUgcResourceInfo> info, QObject* parent = nullptr)
@@ -476,6 +486,32 @@ TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)
         QStringList(
             { "progress:33", "progress:36", QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode) }));
     ASSERT_FALSE(task.isNull());
+    delete task;
+}
+
+TEST_F(UgcServiceTaskTest, WaitingForTheBusyWorkerIsNoSilenceOfTheStep)
+{
+    setStepTimeout(100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png bytes");
+    file.close();
+    auto record = namedRecord("r");
+    record->localFilePath = path;
+    TaskLog log;
+    QPointer<KUgcServiceTask> task = makeTask({ new KUgcResourceFileInfoAction() }, record);
+    log.attach(task);
+
+    // The worker hashes another file meanwhile, far longer than the step's time-out.
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
+    task->run();
+    spinFor(400);
+    EXPECT_TRUE(log.calls.isEmpty());
+    release->release();
+    ASSERT_TRUE(spin([&]() { return log.calls.contains("success:a.png"); }));
+    EXPECT_EQ(log.calls, QStringList({ "progress:100", "success:a.png" }));
     delete task;
 }
 

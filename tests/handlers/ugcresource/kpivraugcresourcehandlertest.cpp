@@ -678,6 +678,70 @@ TEST_F(UgcHandlerTest, HandlerGoneWithEightUploadsInFlightLeavesNothingInTheClou
     EXPECT_EQ(container.pageCallbacks().size(), sent);
 }
 
+TEST_F(UgcHandlerTest, TwoUploadsAtOnceEachEndWithTheirOwnFileAndRecord)
+{
+    handler->chosenFile = pictureFile(QStringLiteral("one.png"));
+    upload(resInfo("picture"));
+    handler->chosenFile = pictureFile(QStringLiteral("two.png"));
+    upload(resInfo("picture"));
+    ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess", 2));
+    QStringList taskIds;
+    for (const QJsonObject& answer : sentTo("onUpload"))
+        taskIds << answer.value("result").toObject().value("taskId").toString();
+    ASSERT_EQ(taskIds.size(), 2);
+    EXPECT_NE(taskIds[0], taskIds[1]);
+
+    QStringList names;
+    for (const QJsonObject& success : sentTo("onUploadUgcResourceSuccess")) {
+        EXPECT_TRUE(taskIds.contains(success.value("taskId").toString()));
+        const QJsonObject data = success.value("data").toObject();
+        names << data.value("name").toString();
+        const qint64 recordId = data.value("id").toString().toLongLong();
+        ASSERT_TRUE(cloud().hasRecord(recordId)) << data.value("id").toString().toStdString();
+        for (const StoreStubCloud::Record& record : cloud().records()) {
+            if (record.id == recordId) {
+                EXPECT_EQ(record.body.value("meta").toObject().value("file_id").toString(),
+                    data.value("cloudFileId").toString());
+                EXPECT_EQ(record.body.value("mb_name").toString(), data.value("name").toString());
+            }
+        }
+        EXPECT_TRUE(cloud().hasFile(data.value("cloudFileId").toString().toLongLong()));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "one.png", "two.png" }));
+    EXPECT_EQ(cloud().fileCount(), 2);
+    EXPECT_EQ(cloud().recordCount(), 2);
+    EXPECT_TRUE(noTaskLeft());
+}
+
+TEST_F(UgcHandlerTest, CancelOfADownloadEndsItWithoutEventsOrAFile)
+{
+    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "downloaded bytes");
+    QJsonObject info = resInfo("picture");
+    info.insert("id", "7");
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", QString::number(fileId));
+    cloud().hold(StoreStubCloud::Download);
+    const QString taskId
+        = call("insertUgcResource", { { "resInfo", info } }).value("result").toObject().value("taskId").toString();
+    ASSERT_TRUE(pivratest::waitFor([this] { return cloud().heldCount(StoreStubCloud::Download) == 1; }));
+
+    EXPECT_EQ(
+        call("cancelUgcTask", { { "taskId", taskId } }), (QJsonObject { { "result", codeResult(0, "success") } }));
+    const int sent = container.pageCallbacks().size();
+    cloud().release(StoreStubCloud::Download);
+    EXPECT_TRUE(noTaskLeft());
+    pivratest::waitFor([] { return false; }, 300);
+    EXPECT_EQ(container.pageCallbacks().size(), sent);
+    EXPECT_TRUE(api->inserted.isEmpty());
+    EXPECT_TRUE(api->published.isEmpty());
+    const QString folder = UGCPath::getDownloadSavedDirPath(KUgcResourceInfo::fromMap(info.toVariantMap()));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(folder).entryList(QDir::Files).join(","));
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", taskId } }),
+        (QJsonObject { { "result", codeResult(8, "task_id_not_found") } }));
+}
+
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)
 {
     control::setCloudStorage({ false, QString(), 0, 1LL << 40, QString() });

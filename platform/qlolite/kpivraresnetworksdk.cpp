@@ -120,7 +120,8 @@ QString KPivraResNetworkSDK::upload(const kpivraresnetwork::UploadArgs& args, co
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     for (auto it = args.headers.cbegin(); it != args.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
-    const QByteArray verb = args.requestKind == 3 ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
+    const QByteArray verb
+        = args.requestKind == kpivraresnetwork::PostRequestKind ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
     QNetworkReply* reply
         = file ? network()->sendCustomRequest(request, verb, file) : network()->sendCustomRequest(request, verb, body);
     if (file)

@@ -9,6 +9,7 @@ namespace logtag {
 
 inline const QString commonJsApi = QStringLiteral("KPivraCommonJsApi");
 inline const QString jsApiLite = QStringLiteral("kpivrajsapilite");
+inline const QString safeCommonJsApi = QStringLiteral("KPivraSafeCommonJSAPI");
 inline const QString payDialog = QStringLiteral("KPivraJsApiLite::openPivraUnifyPayDlg");
 inline const QString commonUtilHandler = QStringLiteral("KPivraCommonUtilHandler");
 inline const QString jsLiteUtilHandler = QStringLiteral("KPivraJsLiteUtilHandler");

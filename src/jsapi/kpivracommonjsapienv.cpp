@@ -7,6 +7,7 @@
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
 #include "jsapi/handlers/kpivrajsutilhandler.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/kdrawhelper.h"
 #include "qlolite/kprivilegeresource.h"
@@ -34,11 +35,7 @@ namespace {
 
 const QString PreviewIdVisibleKey = QStringLiteral("previewIdVisible");
 
-void setError(KxWebViewJSContext& ctx, const QString& message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message.toStdString();
-}
+using pageanswer::setError;
 
 // Plug-in settings groups the library keeps its own values in; pages must not read or change them.
 bool isLibrarySettingsGroup(const QString& group)

@@ -7,6 +7,7 @@
 #include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kaesencrypt.h"
@@ -341,11 +342,7 @@ QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const ch
     return QString::fromUtf8(text);
 }
 
-void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()["encrypted"] = "error";
-    ctx.result()["msg"] = message;
-}
+using pageanswer::setEncryptionError;
 
 } // namespace
 
@@ -416,7 +413,8 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
     options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
     QString sessionId;
     if (IKPivraNetWork* network = getPivraNetWork())
-        sessionId = network->openEventStream(url, options, 6, {}, {}, {}, 0, 5000, 0, 1);
+        sessionId
+            = network->openEventStream(url, options, IKPivraNetWork::EventStreamPostMethod, {}, {}, {}, 0, 5000, 0, 1);
     QVariantMap answer;
     if (!sessionId.isEmpty())
         answer.insert(QStringLiteral("session_id"), sessionId);

@@ -49,11 +49,11 @@ void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, 
     const QByteArray body = args.value(QStringLiteral("data")).toString().toUtf8();
     QNetworkReply* reply = nullptr;
     switch (method) {
-    case 2:
-    case 3:
+    case IKPivraNetWork::AddRecordMethod:
+    case IKPivraNetWork::UploadInfoMethod:
         reply = m_network->post(req, body);
         break;
-    case 4:
+    case IKPivraNetWork::RemoveRecordMethod:
         reply = m_network->deleteResource(req);
         break;
     default:

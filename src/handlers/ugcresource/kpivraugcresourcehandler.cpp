@@ -7,6 +7,7 @@
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 #include "jsapi/kpivracommonjsapi.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewasynjsobject.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
-
-void setOk(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_ok;
-    ctx.result()[g_str_errormsg] = "success";
-}
+using pageanswer::setError;
+using pageanswer::setSuccess;
 
 QVariantMap codeResult(int code)
 {
@@ -131,7 +123,7 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         if (!js)
             return;
         if (chosen.isEmpty()) {
-            setOk(ctx);
+            setSuccess(ctx);
             setResultMap(ctx, codeResult(KUgcEnum::USER_CANCEL));
             return;
         }
@@ -188,7 +180,7 @@ void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
         if (self) {
             self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
                 jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("progress"), percent },
@@ -229,7 +221,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](KUgcResourceInfo info, int percent) {
+    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
         if (!self)
             return;
         QVariantMap event = downloadEvent(info, taskId);
@@ -259,7 +251,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     task->failureCallback
         = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadError"), info, false); };
     task->run();
-    setOk(ctx);
+    setSuccess(ctx);
     QVariantMap result = codeResult(KUgcEnum::SUCCESS);
     result.insert(QStringLiteral("taskId"), taskId);
     setResultMap(ctx, result);
@@ -419,10 +411,7 @@ void KPivraUgcResourceHandler::publishMsg(pivra::FunctionError code, const QStri
 
 void KPivraUgcResourceHandler::replyToCallback(const QString& callback, const QVariantMap& result, bool success)
 {
-    const QVariantMap answer = { { QStringLiteral("callstatus"), QStringLiteral("ok") },
-        { QStringLiteral("errormsg"), success ? QStringLiteral("success") : QStringLiteral("error") },
-        { QStringLiteral("result"), result } };
-    callbackToJS(callback, jsonText(answer));
+    callbackToJS(callback, jsonText(pageanswer::ugcCallbackAnswer(result, success)));
 }
 
 void KPivraUgcResourceHandler::replyCode(const QString& callback, int code)

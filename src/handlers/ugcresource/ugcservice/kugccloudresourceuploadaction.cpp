@@ -23,7 +23,6 @@ namespace {
 using pivra::base::KPromise;
 
 const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
-constexpr int kPostRequestKind = 3;
 
 QString rollbackDeleteUrl()
 {
@@ -49,7 +48,7 @@ void rollbackDelete(const QString& groupId, const QString& fileId, std::function
 
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { rollbackDeleteUrl() };
-    args.requestKind = kPostRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf8") } };
     args.moduleName = plax::dirs::getModuleName(reinterpret_cast<const void*>(&rollbackDeleteUrl));
     args.moduleVersion = pivraModuleVersion();
@@ -270,9 +269,9 @@ void KUgcCloudResourceUploadAction::onCommitFailed()
 
 void KUgcCloudResourceUploadAction::unExec()
 {
-    if (undone)
+    if (m_undone)
         return;
-    undone = true;
+    m_undone = true;
     if (cloudFileProxy)
         m_groupId = cloudFileProxy->corpSpecialGroupId();
     // The rollback outlives the task that undoes the step.

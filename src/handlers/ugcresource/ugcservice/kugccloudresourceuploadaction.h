@@ -57,7 +57,7 @@ private:
     QPointer<KxCloudFileProxyExLib> cloudFileProxy;
     // The commit is on its way: an undo waits for its answer, which may name a file to delete.
     bool m_commitPending = false;
-    bool undone = false;
+    bool m_undone = false;
     // The cloud file this step created; the only one an undo deletes.
     QString m_uploadedFileId;
     // The proxy's group id, read while the proxy lives: an undo may run after the service is gone.

@@ -1,5 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
 
+#include "base/ikpivranetwork.h"
 #include "base/klogtags.h"
 #include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const QString kAddPath = QStringLiteral("/user_collect/v2/add?rmsp=%1");
-constexpr int kAddMethod = 2;
 
 QJsonArray previews(const KUgcResourceInfo& info)
 {
@@ -129,7 +129,7 @@ void KUgcPivraAddRecordAction::exec()
     m_pending = pending;
     const QPointer<KUgcPivraAddRecordAction> step(this);
     const bool sent = UGCResourceLib::request(
-        UGCResourceLib::url(kAddPath), args, kAddMethod,
+        UGCResourceLib::url(kAddPath), args, IKPivraNetWork::AddRecordMethod,
         [step, pending](const QByteArray& body) { onAddReply(step, pending, body); },
         [step, pending](const kpivraresnetwork::DownloadFailInfo& info) { onAddFailed(step, pending, info); });
     if (!sent) {

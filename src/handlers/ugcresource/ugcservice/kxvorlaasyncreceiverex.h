@@ -24,15 +24,15 @@ public:
     bool hasCallback(const QString& requestId) const;
 
 private slots:
-    void onVorlaIpcResult(bool ok, QString requestId, VorlaIpcResult result);
-    void onGetGroupInfoListResult(bool ok, QString requestId, vym::vorla::GetGroupInfoListResult result);
-    void onGetInfoListResult(bool ok, QString requestId, vym::vorla::GetInfoListResult result);
-    void onRemoveResult(bool ok, QString requestId, vym::vorla::RemoveResult result);
-    void onDownloadCloudFilesExResult(bool ok, QString requestId, vym::vorla::DownloadCloudFilesExResult result);
-    void onKRpcResponse(bool ok, QString requestId, KRpcResponse result);
-    void onGetStorageInfoResult(bool ok, QString requestId, vym::vorla::GetStorageInfoResult result);
-    void onGetWorkspaceStatusResult(bool ok, QString requestId, vym::vorla::GetWorkspaceStatusResult result);
-    void onGetCorpSpecialResult(bool ok, QString requestId, vym::vorla::GetCorpSpecialResult result);
+    void onVorlaIpcResult(bool ok, const QString& requestId, VorlaIpcResult result);
+    void onGetGroupInfoListResult(bool ok, const QString& requestId, vym::vorla::GetGroupInfoListResult result);
+    void onGetInfoListResult(bool ok, const QString& requestId, vym::vorla::GetInfoListResult result);
+    void onRemoveResult(bool ok, const QString& requestId, vym::vorla::RemoveResult result);
+    void onDownloadCloudFilesExResult(bool ok, const QString& requestId, vym::vorla::DownloadCloudFilesExResult result);
+    void onKRpcResponse(bool ok, const QString& requestId, KRpcResponse result);
+    void onGetStorageInfoResult(bool ok, const QString& requestId, vym::vorla::GetStorageInfoResult result);
+    void onGetWorkspaceStatusResult(bool ok, const QString& requestId, vym::vorla::GetWorkspaceStatusResult result);
+    void onGetCorpSpecialResult(bool ok, const QString& requestId, vym::vorla::GetCorpSpecialResult result);
 
 private:
     void dispatch(bool ok, const QString& requestId, const QVariant& result);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kRequestTimeoutMs = 5000;
 const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
-constexpr int kRemoveMethod = 4;
 
 QString encoded(const QString& text)
 {
@@ -72,7 +71,7 @@ bool request(const QString& url, const QVariantMap& args, int method, std::funct
 bool removeRecord(const QString& id, std::function<void(bool removed, const QString& reason)> done)
 {
     return request(
-        url(kRemovePath, id), QVariantMap(), kRemoveMethod,
+        url(kRemovePath, id), QVariantMap(), IKPivraNetWork::RemoveRecordMethod,
         [done](const QByteArray& body) {
             const bool removed = isOkReply(body);
             if (done)

@@ -24,7 +24,6 @@ const QString kFileUrlPath = QStringLiteral("/proxy/tools/api/cloud/v1/file_url?
 const QString kUploadRecordPath = QStringLiteral("/proxy/tools/api/cloud/v2/upload");
 const QString kJsonContentType = QStringLiteral("application/json; charset=utf8");
 constexpr int kRequestTimeoutMs = 5000;
-constexpr int kUploadRequestKind = 3;
 const QStringList kDefaultTransferHosts = { QStringLiteral("pivrastore.example") };
 
 QString apiBaseUrl()
@@ -115,7 +114,7 @@ kpivraresnetwork::UploadArgs uploadArgs(const QString& url, const QVariantMap& h
 {
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { url };
-    args.requestKind = kUploadRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = headers;
     args.moduleName = thisModuleName();
     args.moduleVersion = pivraModuleVersion();
@@ -190,7 +189,7 @@ void requestUgcDownloadInfo(
         return;
     }
     network->request(
-        QUrl(url), QVariantMap(), 1,
+        QUrl(url), QVariantMap(), IKPivraNetWork::QueryMethod,
         [onUrl](const QByteArray& bytes) {
             const QString address = parseObject(bytes)
                                         .value(QStringLiteral("data"))
@@ -266,7 +265,7 @@ void requestUgcUploadInfo(
         return;
     }
     network->request(
-        QUrl(url), args, 3,
+        QUrl(url), args, IKPivraNetWork::UploadInfoMethod,
         [onData](const QByteArray& bytes) {
             const QVariantMap data = parseObject(bytes).value(QStringLiteral("data")).toObject().toVariantMap();
             if (onData)

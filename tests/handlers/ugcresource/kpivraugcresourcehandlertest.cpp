@@ -9,10 +9,10 @@
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "support/stubjsapi.h"
+#include "support/ugcsteplog.h"
 #include "support/ugcsteptest.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +37,7 @@ constexpr qint64 kTenMiB = 10485760;
 
 using storestub::StoreStubCloud;
 
-void setStepTimeout(const QVariant& ms)
-{
-    plax::KPluginsSettings settings;
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    if (ms.isValid())
-        settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
-    else
-        settings.remove(QStringLiteral("ugcStepTimeout"));
-    settings.sync();
-}
+using pivratest::setUgcStepTimeout;
 
 QJsonObject parse(const QString& text)
 {
@@ -117,7 +108,7 @@ protected:
     void TearDown() override
     {
         delete api;
-        setStepTimeout(QVariant());
+        setUgcStepTimeout(QVariant());
         UgcStepTest::TearDown();
     }
 
@@ -183,6 +174,18 @@ protected:
             const auto* service = handler->findChild<KPivraResourceUgcService*>();
             return !service || service->findChildren<KUgcServiceTask*>().isEmpty();
         });
+    }
+
+    // A picture the user uploaded earlier: its cloud file and store record, and the page's record.
+    QJsonObject storedPicture(qint64* fileId)
+    {
+        *fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
+        const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
+        QJsonObject info = resInfo("picture");
+        info.insert("id", QString::number(recordId));
+        info.insert("suffix", "png");
+        info.insert("cloudFileId", QString::number(*fileId));
+        return info;
     }
 
     QString pictureFile(const QString& name = QStringLiteral("photo.png"))
@@ -492,12 +495,8 @@ TEST_F(UgcHandlerTest, FailedDownloadsPublishTheirFunctionError)
 
 TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
 {
-    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
-    const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
-    QJsonObject info = resInfo("picture");
-    info.insert("id", QString::number(recordId));
-    info.insert("suffix", "png");
-    info.insert("cloudFileId", QString::number(fileId));
+    qint64 fileId = 0;
+    const QJsonObject info = storedPicture(&fileId);
 
     EXPECT_EQ(call("deleteUgcResource", { { "resInfo", info } }, "onDeleted"), QJsonObject {});
     ASSERT_TRUE(waitSent("onDeleted"));
@@ -519,12 +518,8 @@ TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
 
 TEST_F(UgcHandlerTest, ARetryFinishesADeleteThatStoppedAfterTheRecord)
 {
-    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
-    const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
-    QJsonObject info = resInfo("picture");
-    info.insert("id", QString::number(recordId));
-    info.insert("suffix", "png");
-    info.insert("cloudFileId", QString::number(fileId));
+    qint64 fileId = 0;
+    const QJsonObject info = storedPicture(&fileId);
     storestub::StoreStubCloud::Rule refuse;
     refuse.count = 1;
     cloud().setRule(storestub::StoreStubCloud::CloudDelete, refuse);
@@ -557,7 +552,7 @@ TEST_F(UgcHandlerTest, EndingAnUploadWhileItsRecordIsAddedNeverLeavesARecordWith
         cloud().reset();
         container.takePageMessages();
         control::clearLog();
-        setStepTimeout(c.end == StepTimeout ? QVariant(1500) : QVariant());
+        setUgcStepTimeout(c.end == StepTimeout ? QVariant(1500) : QVariant());
         control::setNetworkTimeoutLimit(c.end == ClientTimeout ? 1000 : 0);
 
         const HeldUpload held = uploadHeldAt(StoreStubCloud::AddRecord);

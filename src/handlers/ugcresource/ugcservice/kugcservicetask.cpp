@@ -41,15 +41,8 @@ KUgcServiceTask::~KUgcServiceTask()
 {
     // Destroyed while it runs (its page or service went): ended as a cancel would, so that nothing it
     // made stays behind; the steps' undo requests finish on their own.
-    if (started && !m_done) {
-        successCallback = [](KUgcResourceInfo) {};
-        failureCallback = [](KUgcResourceInfo) {};
-        progressCallback = [](KUgcResourceInfo, int) {};
-        m_done = true;
-        m_stepTimer->stop();
-        pendingActions.clear();
-        rollBack();
-    }
+    if (started && !m_done)
+        abandon();
     const std::function<void(KUgcServiceTask*)> finished = finishedCallback;
     if (finished)
         finished(next.data());
@@ -77,16 +70,21 @@ void KUgcServiceTask::cancel()
 {
     if (m_reported)
         return;
+    const QPointer<KUgcServiceTask> self(this);
+    abandon();
+    if (self)
+        deleteLater();
+}
+
+void KUgcServiceTask::abandon()
+{
     successCallback = [](KUgcResourceInfo) {};
     failureCallback = [](KUgcResourceInfo) {};
     progressCallback = [](KUgcResourceInfo, int) {};
     m_done = true;
     m_stepTimer->stop();
     pendingActions.clear();
-    const QPointer<KUgcServiceTask> self(this);
     rollBack();
-    if (self)
-        deleteLater();
 }
 
 QPointer<KUgcServiceTask> KUgcServiceTask::nextTask() const

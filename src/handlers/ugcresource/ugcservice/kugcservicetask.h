@@ -65,6 +65,8 @@ private:
     void onStepTimeout();
     // Undoes the started steps and reports the shared record.
     void fail();
+    // Undoes the started steps without reporting anything, now or later.
+    void abandon();
     void rollBack();
     // Whether an answer of the step started as serial still counts.
     bool isCurrent(quint64 serial) const;

@@ -1,7 +1,6 @@
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
 #include "base/legacy/thread/kthreadrunnerregistry.h"
 #include "handlers/ugcresource/ugcservice/kugcresourcefileinfoaction.h"
-#include "plax/kpluginssettings.h"
 #include "support/testenvironment.h"
 #include "support/ugcsteplog.h"
 
@@ -122,16 +121,7 @@ protected:
         return new KUgcServiceTask(parent, std::move(info), std::move(steps));
     }
 
-    static void setStepTimeout(const QVariant& ms)
-    {
-        plax::KPluginsSettings settings;
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        if (ms.isValid())
-            settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
-        else
-            settings.remove(QStringLiteral("ugcStepTimeout"));
-        settings.sync();
-    }
+    static void setStepTimeout(const QVariant& ms) { pivratest::setUgcStepTimeout(ms); }
 
     // Three steps whose second one holds; the task once that step has started.
     static QPointer<KUgcServiceTask> startWithSecondStepHeld(

@@ -64,7 +64,8 @@ QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs&
         const QByteArray body = reply->readAll();
         kpivraresnetwork::DownloadFailInfo fail;
         fail.url = reply->url().toString();
-        if (reply->error() != QNetworkReply::NoError || status >= 400) {
+        // A redirect or any other answer outside 2xx carries no resource: its body is a page about it.
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
             fail.errorCode = static_cast<int>(reply->error());
             fail.httpStatusCode = status;
             fail.description = reply->errorString();

@@ -47,15 +47,6 @@ void setInvalidService(KxWebViewJSContext& ctx)
     setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
 }
 
-// Whether path names a file inside the UGC download folder, after links are resolved: the files the
-// library itself wrote, which a page may name again.
-bool isLibraryMadeFile(const QString& path)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(UGCPath::getDownloadRootDirPath()).canonicalFilePath();
-    return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
-}
-
 // A download or a delete names the store record and the cloud file.
 bool checkCloudIds(KxWebViewJSContext& ctx, const KUgcResourceInfo& record)
 {
@@ -90,15 +81,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         return;
     KUgcResourceInfo record = param.resInfo;
     record.errorCode = KUgcEnum::SUCCESS;
-    for (const QString& thumb : qAsConst(record.localThumbFilePaths)) {
-        if (!isLibraryMadeFile(thumb)) {
-            setError(ctx, "input json invalid. resInfo.localThumbFilePaths may only name files of the UGC folder.");
+    // Page-named files go on as resolved, so that a link changed later cannot point elsewhere.
+    for (QString& thumb : record.localThumbFilePaths) {
+        thumb = UGCPath::resolvePageUploadFile(thumb);
+        if (thumb.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localThumbFilePaths must name regular files of the user in the UGC "
+                "folder, the temporary folder or an upload root.");
             return;
         }
     }
     if (!record.localFilePath.isEmpty()) {
-        if (!isLibraryMadeFile(record.localFilePath)) {
-            setError(ctx, "input json invalid. resInfo.localFilePath may only name a file of the UGC folder.");
+        record.localFilePath = UGCPath::resolvePageUploadFile(record.localFilePath);
+        if (record.localFilePath.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localFilePath must name a regular file of the user in the UGC folder, "
+                "the temporary folder or an upload root.");
             return;
         }
     } else {
@@ -155,20 +153,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
 void KPivraUgcResourceHandler::onUploadStorageInfo(
     const KUgcResourceInfo& record, const QString& callback, qint64 used, qint64 total)
 {
-    if (ugcService->cloudFileProxy()->isPersonalWorkspaceForbid()) {
-        replyCode(callback, KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID);
-        return;
-    }
-    const qint64 size = QFileInfo(record.localFilePath).size();
-    if (size >= total - used) {
-        replyCode(callback, KUgcEnum::CLOUD_SPACE_NOT_ENOUGH);
-        return;
-    }
-    const qint64 limit = KUgcResourceFileCheckAction::uploadSizeLimit();
-    if (size >= limit) {
-        QVariantMap result = codeResult(KUgcEnum::FILE_SIZE_OVER_LIMIT);
-        result.insert(QStringLiteral("cloudFileSizeLimit"), limit);
+    KUgcUploadPreCheck check;
+    check.workspaceForbidden = ugcService->cloudFileProxy()->isPersonalWorkspaceForbid();
+    check.size = QFileInfo(record.localFilePath).size();
+    check.used = used;
+    check.total = total;
+    check.sizeLimit = KUgcResourceFileCheckAction::uploadSizeLimit();
+    const int refusal = check.firstRefusal(
+        { KUgcUploadPreCheck::WorkspaceRule, KUgcUploadPreCheck::FreeSpaceRule, KUgcUploadPreCheck::SizeLimitRule });
+    if (refusal == KUgcEnum::FILE_SIZE_OVER_LIMIT) {
+        QVariantMap result = codeResult(refusal);
+        result.insert(QStringLiteral("cloudFileSizeLimit"), check.sizeLimit);
         replyToCallback(callback, result, false);
+        return;
+    }
+    if (refusal != KUgcEnum::SUCCESS) {
+        replyCode(callback, refusal);
         return;
     }
     startUpload(record, callback);

@@ -9,6 +9,7 @@
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "support/stubjsapi.h"
@@ -31,6 +32,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kTenMiB = 10485760;
@@ -47,6 +51,13 @@ QJsonObject parse(const QString& text)
 QString json(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QImage pictureOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
 }
 
 QJsonObject codeResult(int code, const char* key)
@@ -304,33 +315,107 @@ TEST_F(UgcHandlerTest, RealDialogOffersTheTypesSuffixesAndCancelAnswersInTheResu
     EXPECT_EQ(handler->findChild<KPivraResourceUgcService*>()->findChildren<KUgcServiceTask*>().size(), 0);
 }
 
-TEST_F(UgcHandlerTest, RefusesLocalFilesThePageNames)
+TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
 {
-    const QString outside = fileWith(QStringLiteral("secret.png"), "private");
+    // Only the folder "allowed" is an upload root; the temporary folder is then no longer one.
+    const QString allowed = QDir(dir.path()).filePath("allowed");
+    const QString outside = QDir(dir.path()).filePath("outside");
+    QDir().mkpath(allowed);
+    QDir().mkpath(outside);
+    {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.setValue(QStringLiteral("ugcUploadRoots"), QStringList { allowed });
+        settings.endGroup();
+    }
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString table = write(allowed + "/table.xlsx", "exported table");
+    const QString thumb = allowed + "/thumb.png";
+    ASSERT_TRUE(pictureOf(QSize(40, 30)).save(thumb, "PNG"));
+    const QString secret = write(outside + "/secret.png", "private");
+    QFile::copy(thumb, outside + "/thumb.png");
+    QFile::link(outside + "/thumb.png", allowed + "/out.png");
+    QFile::link("/dev/null", allowed + "/null.png");
+    QFile::link(thumb, allowed + "/in.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(allowed + "/pipe.png").constData(), 0600), 0);
+    const QString foreign = write(allowed + "/foreign.png", "another user's");
+    const bool chowned = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
     const QString ugcFolder = UGCPath::getDownloadSavedDirPath(
         KUgcResourceInfo::fromMap({ { "resType", "picture" }, { "id", "7" }, { "md5", "abc" } }));
     const QString downloaded = QDir(ugcFolder).filePath(QStringLiteral("7.png"));
-    QFile::copy(outside, downloaded);
-    const QString escape = QDir(ugcFolder).filePath(QStringLiteral("../../../../../..")) + outside;
+    QFile::copy(thumb, downloaded);
+    const QString tempFile = write(QDir::tempPath() + "/pivra-ugc-handler-test.png", "temporary");
 
-    for (const QString& path : { outside, escape }) {
+    QStringList refused = { secret, allowed + "/../outside/secret.png", allowed + "/out.png", allowed,
+        allowed + "/null.png", allowed + "/pipe.png", allowed + "/missing.png", tempFile, "relative.png" };
+    if (chowned)
+        refused << foreign;
+    const QJsonObject fileError { { "callstatus", "error" },
+        { "errormsg",
+            "input json invalid. resInfo.localFilePath must name a regular file of the user in the UGC folder, the "
+            "temporary folder or an upload root." } };
+    const QJsonObject thumbError { { "callstatus", "error" },
+        { "errormsg",
+            "input json invalid. resInfo.localThumbFilePaths must name regular files of the user in the UGC folder, "
+            "the temporary folder or an upload root." } };
+    for (const QString& path : refused) {
         SCOPED_TRACE(path.toStdString());
-        QJsonObject info = resInfo("picture");
+        QJsonObject info = resInfo("table", "calvo");
         info.insert("localFilePath", path);
-        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
-        info.insert("localFilePath", downloaded);
-        info.insert("localThumbFilePaths", QJsonArray { path });
-        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
+        info.insert("localThumbFilePaths", QJsonArray { thumb });
+        EXPECT_EQ(upload(info), fileError);
+        info.insert("localFilePath", table);
+        info.insert("localThumbFilePaths", QJsonArray { thumb, path });
+        EXPECT_EQ(upload(info), thumbError);
     }
-    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    EXPECT_TRUE(container.pageCallbacks().isEmpty()) << "nothing was asked or sent";
     EXPECT_TRUE(handler->dialogs.isEmpty());
+    EXPECT_FALSE(control::cloudEntryCalls().contains("GetCloudStorageInfo"));
 
-    // A file the library downloaded may be named again.
+    // A table with its thumbnail, one named through a link that stays inside, a downloaded file.
+    const struct {
+        QString file;
+        QString thumbnail;
+        const char* resType;
+    } accepted[] = {
+        { table, thumb, "table" },
+        { table, allowed + "/in.png", "singleshape" },
+        { downloaded, QString(), "picture" },
+    };
+    int finished = 0;
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.file.toStdString());
+        QJsonObject info = resInfo(c.resType, "calvo");
+        info.insert("localFilePath", c.file);
+        if (!c.thumbnail.isEmpty())
+            info.insert("localThumbFilePaths", QJsonArray { c.thumbnail });
+        EXPECT_EQ(upload(info), QJsonObject {});
+        ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess", ++finished))
+            << testing::PrintToString(sentTo("onUploadUgcResourceError"));
+        const QJsonObject data = sentTo("onUploadUgcResourceSuccess").last().value("data").toObject();
+        EXPECT_EQ(data.value("localFilePath").toString(), QFileInfo(c.file).canonicalFilePath());
+        EXPECT_FALSE(data.value("id").toString().isEmpty());
+    }
+    EXPECT_EQ(cloud().fileCount(), 3);
+    EXPECT_EQ(cloud().objectCount(), 3) << "each thumbnail was stored";
+
+    // Without the setting the temporary folder, where the host writes its exports, is allowed.
+    {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.remove(QStringLiteral("ugcUploadRoots"));
+        settings.endGroup();
+    }
     QJsonObject info = resInfo("picture");
-    info.insert("localFilePath", downloaded);
+    info.insert("localFilePath", tempFile);
     EXPECT_EQ(upload(info), QJsonObject {});
-    ASSERT_TRUE(waitSent("onUpload"));
-    EXPECT_EQ(sentTo("onUpload").first().value("result").toObject().value("code").toInt(), 0);
+    EXPECT_TRUE(waitSent("onUploadUgcResourceError") || waitSent("onUploadUgcResourceSuccess", finished + 1));
+    QFile::remove(tempFile);
 }
 
 TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)

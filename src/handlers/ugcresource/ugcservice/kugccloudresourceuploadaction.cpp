@@ -32,11 +32,24 @@ QString rollbackDeleteUrl()
     return base + kRollbackDeletePath;
 }
 
-// The reply entry named by the second '.'-separated part of a text such as "headers.etag"; empty when
-// there is none.
-QString replyEntryName(const QString& path)
+// The reply entry named by the second '.'-separated part of a text such as "headers.etag", as text;
+// empty when there is none. Header names ("headers." texts) are matched without regard to case.
+QString replyEntry(const QVariantMap& reply, const QString& path)
 {
-    return path.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(1);
+    const QStringList parts = path.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    const QString name = parts.value(1);
+    if (name.isEmpty())
+        return QString();
+    const auto exact = reply.constFind(name);
+    if (exact != reply.constEnd())
+        return exact.value().toString();
+    if (parts.first().compare(QLatin1String("headers"), Qt::CaseInsensitive) != 0)
+        return QString();
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    }
+    return QString();
 }
 
 // Deletes a cloud file this step uploaded; done runs once the request answered (or at once when
@@ -183,17 +196,16 @@ void KUgcCloudResourceUploadAction::uploadFileStep(const Args& args, Continuatio
             }
             const QVariantMap response
                 = args->value(QStringLiteral("data")).toMap().value(QStringLiteral("response")).toMap();
-            const QString keyEntry = replyEntryName(response.value(QStringLiteral("args_key")).toString());
-            const QString etagEntry = replyEntryName(response.value(QStringLiteral("args_etag")).toString());
-            const QString key = keyEntry.isEmpty() ? QString() : reply.value(keyEntry).toString();
-            // Without the object key there is nothing to commit.
-            if (reply.isEmpty() || key.isEmpty()) {
+            const QString key = replyEntry(reply, response.value(QStringLiteral("args_key")).toString());
+            const QString etag = replyEntry(reply, response.value(QStringLiteral("args_etag")).toString());
+            // Without the object key and its entity tag there is nothing to commit.
+            if (key.isEmpty() || etag.isEmpty()) {
                 reject();
                 self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
                 return;
             }
             args->insert(QStringLiteral("key"), key);
-            args->insert(QStringLiteral("etag"), etagEntry.isEmpty() ? QString() : reply.value(etagEntry).toString());
+            args->insert(QStringLiteral("etag"), etag);
             resolve();
         },
         [self, reject](const kpivraresnetwork::DownloadFailInfo&) {

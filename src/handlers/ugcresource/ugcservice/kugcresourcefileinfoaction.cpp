@@ -36,8 +36,9 @@ void KUgcResourceFileInfoAction::exec()
     auto copy = std::make_shared<KUgcResourceInfo>();
     if (resInfo)
         *copy = *resInfo;
+    // A code the record carries (a chosen file of another format) is the reason it reports.
     if (!QFileInfo(copy->localFilePath).isFile()) {
-        reportFailure();
+        reportFailure(copy->errorCode);
         return;
     }
     postWork(
@@ -59,7 +60,7 @@ void KUgcResourceFileInfoAction::onFileInfoDone(const KUgcResourceInfo& info)
     resInfo->sha256 = info.sha256;
     // No digests: the file went away or could not be read to its end.
     if (info.md5.isEmpty()) {
-        reportFailure();
+        reportFailure(info.errorCode);
         return;
     }
     if (info.errorCode == KUgcEnum::SUCCESS)

@@ -2,7 +2,7 @@
 
 #include "vorla/vorlaipcresults.h"
 
-#include <QMultiMap>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -10,7 +10,8 @@
 #include <functional>
 
 // Hands the results of the cloud-document service's asynchronous calls to the callbacks waiting
-// under their request ids. A result reaches at most one callback, once: the ids' entries go with it.
+// under their request ids. One callback waits per id: registering again replaces it. A result reaches
+// at most that callback, once: the id's entry goes with it.
 // GUI thread only.
 class KxVorlaAsyncReceiverEx : public QObject {
     Q_OBJECT
@@ -37,5 +38,5 @@ private slots:
 private:
     void dispatch(bool ok, const QString& requestId, const QVariant& result);
 
-    QMultiMap<QString, Callback> m_callbacks;
+    QMap<QString, Callback> m_callbacks;
 };

@@ -6,7 +6,6 @@
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kpivraresnetworksdk.h"
 
@@ -24,7 +23,6 @@ const QString kFileUrlPath = QStringLiteral("/proxy/tools/api/cloud/v1/file_url?
 const QString kUploadRecordPath = QStringLiteral("/proxy/tools/api/cloud/v2/upload");
 const QString kJsonContentType = QStringLiteral("application/json; charset=utf8");
 constexpr int kRequestTimeoutMs = 5000;
-const QStringList kDefaultTransferHosts = { QStringLiteral("pivrastore.example") };
 
 QString apiBaseUrl()
 {
@@ -63,27 +61,22 @@ void failAtOnce(const UgcFailCallback& onFail, const kpivraresnetwork::DownloadF
         onFail(info);
 }
 
-QStringList transferHosts()
+// False when the setting is not there: then every host is allowed.
+bool readTransferHosts(QStringList& hosts)
 {
-    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    const QString key = QStringLiteral("ugcTransferHosts");
-    const bool configured = settings.contains(key);
-    const QStringList configuredHosts = settings.value(key).toStringList();
-    settings.endGroup();
-    if (!configured)
-        return kDefaultTransferHosts;
-    QStringList hosts;
+    QVariant setting;
+    const bool configured = readCommonSetting(QStringLiteral("ugcTransferHosts"), setting);
+    const QStringList configuredHosts = setting.toStringList();
     for (const QString& host : configuredHosts) {
         const QString trimmed = host.trimmed().toLower();
         if (!trimmed.isEmpty())
             hosts.append(trimmed);
     }
-    return hosts;
+    return configured;
 }
 
 // Why a transfer to url must not start (an empty record when it may). Transfer URLs come from the
-// server's answers, so they are held to the store's own hosts.
+// server's answers: they must be http(s), and name a listed host when a list is configured.
 bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
 {
     info.url = url.toString();
@@ -94,8 +87,11 @@ bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
         info.errorMsg = info.description;
         return true;
     }
+    QStringList allowedHosts;
+    if (!readTransferHosts(allowedHosts))
+        return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    for (const QString& allowed : transferHosts()) {
+    for (const QString& allowed : qAsConst(allowedHosts)) {
         if (host == allowed || host.endsWith(QLatin1Char('.') + allowed))
             return false;
     }

@@ -145,21 +145,30 @@ TEST_F(UgcFileInfoActionTest, ARecordArrivingWithACodeIsFilledThenFailsWithIt)
     EXPECT_FALSE(record->md5.isEmpty());
 }
 
-TEST_F(UgcFileInfoActionTest, FailsWithAGeneralCodeWhenThereIsNothingToRead)
+TEST_F(UgcFileInfoActionTest, NothingToReadFailsWithTheCarriedCodeOrAGeneralOne)
 {
     QStringList paths = { QString(), QDir(dir.path()).filePath("missing.png"), dir.path() };
     // A regular file whose reads fail.
     if (QFileInfo("/proc/self/mem").isFile())
         paths << "/proc/self/mem";
-    for (const QString& path : paths) {
-        calls.clear();
-        *record = KUgcResourceInfo();
-        record->localFilePath = path;
-        step.exec();
-        ASSERT_TRUE(waitForAnswer()) << path.toStdString();
-        EXPECT_EQ(calls, QStringList({ QStringLiteral("failure:%1").arg(KUgcAsyncAction::GeneralErrorCode) }))
-            << path.toStdString();
-        EXPECT_EQ(record->errorCode, KUgcAsyncAction::GeneralErrorCode) << path.toStdString();
+    const struct {
+        int carried;
+        int reported;
+    } codes[] = {
+        { KUgcEnum::SUCCESS, KUgcAsyncAction::GeneralErrorCode },
+        { KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR, KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR },
+    };
+    for (const auto& code : codes) {
+        for (const QString& path : paths) {
+            calls.clear();
+            *record = KUgcResourceInfo();
+            record->localFilePath = path;
+            record->errorCode = code.carried;
+            step.exec();
+            ASSERT_TRUE(waitForAnswer()) << path.toStdString();
+            EXPECT_EQ(calls, QStringList({ QStringLiteral("failure:%1").arg(code.reported) })) << path.toStdString();
+            EXPECT_EQ(record->errorCode, code.reported) << path.toStdString();
+        }
     }
 }
 

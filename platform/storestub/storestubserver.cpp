@@ -127,6 +127,8 @@ void StoreStubServer::stop()
     if (!d->thread.joinable())
         return;
     d->stopping = true;
+    // A held request would keep its handler, and so the server, from ending.
+    d->cloud->releaseAll();
     d->http.stop();
     d->thread.join();
 }

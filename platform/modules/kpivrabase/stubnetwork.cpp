@@ -41,6 +41,9 @@ void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, 
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    const int limit = control::networkTimeoutLimit();
+    if (limit > 0 && (timeoutMs <= 0 || timeoutMs > limit))
+        timeoutMs = limit;
     if (timeoutMs > 0)
         req.setTransferTimeout(timeoutMs);
     const QByteArray body = args.value(QStringLiteral("data")).toString().toUtf8();

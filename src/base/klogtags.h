@@ -29,6 +29,7 @@ inline const QString coreLiteLibrary = QStringLiteral("KPivraCoreLite");
 inline const QString ugcPicturePrepare = QStringLiteral("KUgcPicturePrepareAction");
 inline const QString ugcCloudUpload = QStringLiteral("KUgcCloudResourceUploadAction");
 inline const QString ugcCloudDelete = QStringLiteral("KUgcCloudResourceDeleteAction");
+inline const QString ugcAddRecord = QStringLiteral("KUgcPivraAddRecordAction");
 
 } // namespace logtag
 } // namespace pivra

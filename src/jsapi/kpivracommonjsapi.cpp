@@ -60,7 +60,10 @@ KPivraCommonJsApi::KPivraCommonJsApi(KxWebViewContainer* container, QWidget* hos
     }
 }
 
-KPivraCommonJsApi::~KPivraCommonJsApi() = default;
+KPivraCommonJsApi::~KPivraCommonJsApi()
+{
+    closeEventStreams();
+}
 
 void KPivraCommonJsApi::init()
 {

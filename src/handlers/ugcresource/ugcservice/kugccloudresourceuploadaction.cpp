@@ -6,6 +6,7 @@
 #include "base/ktesthooks.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
@@ -76,16 +77,9 @@ QString replyEntry(const QVariantMap& reply, const QString& path)
 
 // Deletes a cloud file this step uploaded; done runs once the request answered (or at once when
 // nothing can be sent). The outcome reaches nobody but the log.
-void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString& fileId, std::function<void()> done)
+void rollbackDelete(const QString& groupId, const QString& fileId, std::function<void()> done)
 {
-    if (!proxy) {
-        KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
-            QStringLiteral("cloud file %1 stays in the cloud: no cloud-file proxy to delete it").arg(fileId));
-        if (done)
-            done();
-        return;
-    }
-    const QVariantMap body { { QStringLiteral("group_id"), proxy->corpSpecialGroupId().toLongLong(nullptr, 10) },
+    const QVariantMap body { { QStringLiteral("group_id"), groupId.toLongLong(nullptr, 10) },
         { QStringLiteral("file_id"), fileId.toLongLong(nullptr, 10) } };
 
     kpivraresnetwork::UploadArgs args;
@@ -131,6 +125,11 @@ bool KUgcCloudResourceUploadAction::live(const QPointer<KUgcCloudResourceUploadA
     return step && step->uploading;
 }
 
+void KUgcCloudResourceUploadAction::setCloudFileClaims(std::shared_ptr<KUgcCloudFileClaims> claims)
+{
+    m_claims = std::move(claims);
+}
+
 void KUgcCloudResourceUploadAction::exec()
 {
     const KUgcResourceInfo record = resInfo ? *resInfo : KUgcResourceInfo();
@@ -138,6 +137,7 @@ void KUgcCloudResourceUploadAction::exec()
         reportFailure();
         return;
     }
+    m_groupId = cloudFileProxy->corpSpecialGroupId();
     // An unknown amount (negative) reads as plenty, as in an unsigned comparison.
     if (static_cast<quint64>(bytesAvailable(readCloudSyncFileRoot())) < record.size) {
         reportFailure(KUgcEnum::CLOUD_CACHE_IS_FULL_ERROR);
@@ -249,14 +249,15 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
     };
     m_commitPending = true;
     const QPointer<KUgcCloudResourceUploadAction> self(this);
-    const QPointer<KxCloudFileProxyExLib> proxy = cloudFileProxy;
-    UGCUtil::requestUgcUploadInfo(body, std::function<void(const QString&)>([self, proxy, resolve](const QString& id) {
-        resolve();
-        if (self)
-            self->onCommitReply(id);
-        else if (!id.isEmpty())
-            rollbackDelete(proxy, id, nullptr); // the step died with its task: the file is nobody's
-    }),
+    const QString groupId = m_groupId;
+    UGCUtil::requestUgcUploadInfo(body,
+        std::function<void(const QString&)>([self, groupId, resolve](const QString& id) {
+            resolve();
+            if (self)
+                self->onCommitReply(id);
+            else if (!id.isEmpty())
+                rollbackDelete(groupId, id, nullptr); // the step died without an undo: the file is nobody's
+        }),
         [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
             reject();
             if (self)
@@ -298,6 +299,8 @@ void KUgcCloudResourceUploadAction::unExec()
     if (m_undone)
         return;
     m_undone = true;
+    if (cloudFileProxy)
+        m_groupId = cloudFileProxy->corpSpecialGroupId();
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;
@@ -310,10 +313,23 @@ void KUgcCloudResourceUploadAction::unExec()
 void KUgcCloudResourceUploadAction::deleteUploadedFile(const QString& fileId)
 {
     const QPointer<KUgcCloudResourceUploadAction> self(this);
-    rollbackDelete(cloudFileProxy, fileId, [self]() {
+    const auto finished = [self]() {
         if (self)
             self->deleteLater();
-    });
+    };
+    const auto removeIfFree = [fileId, groupId = m_groupId, finished](bool free) {
+        if (free) {
+            rollbackDelete(groupId, fileId, finished);
+            return;
+        }
+        KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
+            QStringLiteral("cloud file %1 stays in the cloud: a store record may still name it").arg(fileId));
+        finished();
+    };
+    if (m_claims)
+        m_claims->whenSettled(removeIfFree);
+    else
+        removeIfFree(true);
 }
 
 void pivra::testhooks::setFreeBytes(std::function<std::optional<qint64>(const QString& folder)> freeBytes)

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class KUgcCloudFileClaims;
 class KxCloudFileProxyExLib;
 
 // Puts the record's local file into the user's cloud and stores the new file's id in cloudFileId.
@@ -19,7 +20,8 @@ class KxCloudFileProxyExLib;
 // or undone, so no promise outlives the upload.
 //
 // unExec() detaches the step from its task and deletes the cloud file this step uploaded (also one
-// whose commit answers after the undo), then deletes the step once the delete request answered.
+// whose commit answers after the undo), then deletes the step once the delete request answered. The
+// file goes only once every claim on it (setCloudFileClaims) was cleared; a kept claim keeps it.
 class PIVRA_EXPORT KUgcCloudResourceUploadAction : public KUgcAsyncAction {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
 
     void exec() override;
     void unExec() override;
+
+    // The claims later steps of the same upload hold on the cloud file.
+    void setCloudFileClaims(std::shared_ptr<KUgcCloudFileClaims> claims);
 
 private:
     using Args = std::shared_ptr<QVariantMap>;
@@ -51,4 +56,7 @@ private:
     bool m_undone = false;
     // The cloud file this step created; the only one an undo deletes.
     QString m_uploadedFileId;
+    // The proxy's group id, read while the proxy lives: an undo may run after the service is gone.
+    QString m_groupId;
+    std::shared_ptr<KUgcCloudFileClaims> m_claims;
 };

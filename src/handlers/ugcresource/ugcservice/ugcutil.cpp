@@ -243,6 +243,11 @@ QString calcFileNameOnCloud(const KUgcResourceInfo& info)
 
 QVariantMap getFileMd5AndSha1(const QString& path)
 {
+    return getFileMd5AndSha1(path, nullptr);
+}
+
+QVariantMap getFileMd5AndSha1(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress)
+{
     // Only regular files: a device or a pipe has no end to read to.
     const QFileInfo fileInfo(path);
     QFile file(path);
@@ -260,6 +265,7 @@ QVariantMap getFileMd5AndSha1(const QString& path)
         sha256.start();
     }
 
+    qint64 done = 0;
     // Read to the end rather than stopping at the first short chunk: a read error after part of the
     // file shows up as a short chunk followed by a failed read, and must not give the digests of a part.
     for (;;) {
@@ -275,6 +281,9 @@ QVariantMap getFileMd5AndSha1(const QString& path)
         md5.feed(chunk);
         sha1.feed(chunk);
         sha256.feed(chunk);
+        done += count;
+        if (progress)
+            progress(done, fileInfo.size());
     }
     file.close();
 

@@ -25,6 +25,8 @@ PIVRA_EXPORT QString calcFileNameOnCloud(const KUgcResourceInfo& info);
 // names no regular file or the file cannot be read to its end. The file is read once; the three
 // digests are computed side by side on short-lived threads of their own.
 PIVRA_EXPORT QVariantMap getFileMd5AndSha1(const QString& path);
+// The same, telling progress the bytes read so far and the file's size after each chunk.
+QVariantMap getFileMd5AndSha1(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress);
 
 // Largest file the preparation steps make thumbnails of, in bytes (100 MiB).
 PIVRA_EXPORT qint64 getFilePrepareMaxSize();

@@ -532,11 +532,12 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
         EXPECT_EQ(body.value("file_id").toVariant().toLongLong(), fileId);
     }
 
-    // Without the proxy there is no group id to delete with: nothing is sent, the id is logged.
+    // The proxy gone after the upload (its service went): the delete goes out all the same, with the
+    // group id read while the proxy lived.
     calls.clear();
-    control::clearLog();
     cloud().clearRules();
     cloud().setNextIds(1, ++fileId, 1);
+    control::setCorpSpecialGroupId(QStringLiteral("42"));
     QPointer<KUgcCloudResourceUploadAction> step = makeStep(randomBytes(100));
     step->exec();
     ASSERT_TRUE(waitOutcome());
@@ -545,9 +546,9 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
     proxy.reset();
     step->unExec();
     EXPECT_TRUE(waitGone(step));
-    EXPECT_EQ(server.requestsTo(kRollbackPath).size(), sent);
-    const auto lines = control::findLogLines(QStringLiteral("KUgcCloudResourceUploadAction"), QString::number(fileId));
-    EXPECT_EQ(lines.size(), 1);
+    ASSERT_EQ(server.requestsTo(kRollbackPath).size(), sent + 1);
+    EXPECT_EQ(parse(server.requestsTo(kRollbackPath).last().body).value("group_id").toVariant().toLongLong(), 42);
+    EXPECT_FALSE(cloud().hasFile(fileId));
     expectChainsEnded();
 }
 

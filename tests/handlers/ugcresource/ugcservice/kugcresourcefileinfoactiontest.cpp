@@ -105,6 +105,16 @@ TEST_F(UgcFileInfoActionTest, FillsSizeNameSuffixAndLowerCaseDigests)
     }
 }
 
+TEST_F(UgcFileInfoActionTest, HashingALargeFileReportsProgressBeforeItsHundred)
+{
+    // Three chunks of the digest reader and a little more.
+    const QByteArray data(3 * 5242880 + 10, 'x');
+    record->localFilePath = writeFile("large.bin", data);
+    step.exec();
+    ASSERT_TRUE(pivratest::waitFor([this]() { return calls.contains("success"); }));
+    EXPECT_EQ(calls, QStringList({ "progress:33", "progress:66", "progress:99", "progress:100", "success" }));
+}
+
 TEST_F(UgcFileInfoActionTest, HashesOnTheDefaultWorkerAndWritesBackOnThePostingThread)
 {
     record->localFilePath = writeFile("a.png", "png bytes");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # checkvtables.sh DUMP LIST [--update]: the virtual tables in DUMP (g++ -fdump-lang-class of
-# tests/layout/exportedheaders.cpp) of every class named in LIST must be as LIST gives them, slot by
-# slot. Slots that a Qt class fills are left out of LIST; their numbers still hold the other slots in
-# place. With --update, LIST is rewritten from DUMP for the classes it names.
+# tests/layout/exportedheaders.cpp) of every class named in LIST must be as LIST gives them: the
+# operation of each slot, by number. Slots that a Qt class fills are left out of LIST; their numbers
+# still hold the other slots in place. With --update, LIST is rewritten from DUMP for the classes it
+# names.
 set -euo pipefail
 dump=$1 list=$2
 
@@ -17,6 +18,8 @@ slots() {
       sub(/^\(int \(\*\)\(\.\.\.\)\)/, "", name)
       if (name ~ /^-?[0-9]+$/ || name ~ /^\(& _ZTI/) next
       if (name ~ /^Q[A-Za-z0-9_]*::/ || name ~ /^_ZThn[0-9]+_N[0-9]+Q/) next
+      # The operation a slot holds, whichever class fills it: an override keeps the layout.
+      sub(/^.*::/, "", name)
       printf "  %d %s\n", slot, name
     }' "$dump"
 }

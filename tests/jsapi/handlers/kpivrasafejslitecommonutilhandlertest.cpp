@@ -177,6 +177,7 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
     QDir().mkpath(outside);
     ASSERT_TRUE(QFile::link(outside, downloads + QStringLiteral("/link")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/made.bin"), downloads + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QFile::link(documents + QStringLiteral("/blocked"), documents + QStringLiteral("/toblocked")));
     control::setBlockedDownloadPathCheck(
         [documents](const QString& path) { return path.startsWith(documents + QStringLiteral("/blocked")); });
 
@@ -204,6 +205,11 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
         { "a name beside downloads", { { "url", url }, { "path", downloads + "-x/file.bin" } }, BadPath },
         { "relative", { { "url", url }, { "path", "file.bin" } }, BadPath },
         { "blocked inside documents", { { "url", url }, { "path", documents + "/blocked/file.bin" } }, BadPath },
+        { "blocked through ..", { { "url", url }, { "path", documents + "/sub/../blocked/file.bin" } }, BadPath },
+        { "blocked through //", { { "url", url }, { "path", documents + "//blocked/file.bin" } }, BadPath },
+        { "blocked through ./", { { "url", url }, { "path", documents + "/./blocked/file.bin" } }, BadPath },
+        { "blocked through a link", { { "url", url }, { "path", documents + "/toblocked/file.bin" } }, BadPath },
+        { "beside the blocked folder", { { "url", url }, { "path", documents + "/sub/../free/file.bin" } }, Passed },
     };
     for (const auto& c : cases) {
         control::clearUtilCalls();

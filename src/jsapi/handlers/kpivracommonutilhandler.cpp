@@ -191,13 +191,12 @@ QSharedPointer<KAppContext> KPivraCommonUtilHandler::getAppContext(const QString
     QSharedPointer<KAppContext> context(new KAppContext);
     context->appId = appId;
     context->source = src;
-    // A command line the page chooses would reach the launched app unchecked, so "cmdLine" stays out
-    // of the context, its command line included.
+    context->cmdLine = appParams.value(QStringLiteral("cmdLine")).toString();
     context->entrance = appParams.value(QStringLiteral("entrance")).toInt();
     if (container())
         context->browser = container()->browserWidget();
     for (auto it = appParams.cbegin(); it != appParams.cend(); ++it) {
-        if (!it.key().isEmpty() && it.key() != QLatin1String("cmdLine"))
+        if (!it.key().isEmpty())
             context->params.insert(it.key(), it.value());
     }
 

@@ -88,6 +88,16 @@ void KPivraSafeJsLiteCommonUtilHandler::canOpenApp(KxWebViewJSContext& ctx)
 
 void KPivraSafeJsLiteCommonUtilHandler::openApp(KxWebViewJSContext& ctx)
 {
+    // A restricted page does not choose the launched app's command line.
+    Json::Value params = ctx.params();
+    if (params.isObject() && params["appParams"].isObject() && params["appParams"].isMember("cmdLine")) {
+        params["appParams"].removeMember("cmdLine");
+        KxWebViewJSContext forwarded(ctx.method(), params, ctx.callback());
+        forwarded.setCallId(ctx.callId());
+        commonUtil->openApp(forwarded);
+        ctx.result() = forwarded.result();
+        return;
+    }
     commonUtil->openApp(ctx);
 }
 

@@ -185,7 +185,7 @@ TEST_F(CommonUtilHandlerTest, OpenAppHandsTheReportedSessionToTheRunner)
 {
     addApp(AppId, {});
     container.createBrowser(QStringLiteral("about:blank"), 0, 0, QNetworkProxy(), QString(), QString());
-    const QVariantMap appParams { { "entrance", 3 }, { "from", "ribbon" }, { "cmdLine", "--load-extension=/tmp/evil" } };
+    const QVariantMap appParams { { "entrance", 3 }, { "from", "ribbon" }, { "cmdLine", "--open=report.docx" } };
     EXPECT_EQ(
         call(QStringLiteral("openApp"), { { "appId", AppId }, { "src", "storepage" }, { "appParams", appParams } }),
         (QJsonObject { { "result", QJsonObject { { "status", "true" } } } }));
@@ -199,8 +199,8 @@ TEST_F(CommonUtilHandlerTest, OpenAppHandsTheReportedSessionToTheRunner)
     EXPECT_EQ(run.source, "storepage");
     EXPECT_EQ(run.entrance, 3);
     EXPECT_TRUE(run.hasBrowser);
-    EXPECT_TRUE(run.cmdLine.isEmpty()) << "a page-chosen command line never reaches the app";
-    EXPECT_FALSE(run.params.contains("cmdLine"));
+    EXPECT_EQ(run.cmdLine, "--open=report.docx");
+    EXPECT_EQ(run.params.value("cmdLine"), "--open=report.docx");
     EXPECT_EQ(run.params.value("from"), "ribbon");
     EXPECT_FALSE(run.params.contains("fullUrl")) << "the app has no web URL";
 

@@ -123,6 +123,8 @@ TEST_F(SafeCommonUtilHandlerTest, ForwardedMethodsAnswerAsTheCommonUtilHandler)
     const QList<control::AppRun> runs = control::appRuns();
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].cmdLine, QString()) << "no page command line";
+    EXPECT_FALSE(runs[0].params.contains("cmdLine"));
+    EXPECT_EQ(runs[1].cmdLine, "--evil") << "the plain handler passes it on";
     EXPECT_EQ(runs[0].params.value("fullUrl"), runs[1].params.value("fullUrl"));
     EXPECT_EQ(catcher.opened, (QList<QUrl> { QUrl("https://store.test/a"), QUrl("https://store.test/a") }));
 }

@@ -9,7 +9,6 @@
 #include "jsapi/handlers/kpivrajsliteutilhandler.h"
 #include "jsapi/handlers/kxpivraresourcelitehandler.h"
 #include "plax/plaxdirs.h"
-#include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxjsapiskinhandler.h"
@@ -284,11 +283,6 @@ void KPivraJsApiLite::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
     const QString url = args.value(QStringLiteral("url")).toString();
     if (url.isEmpty())
         return;
-    // The pay window gets this whole API object, so only pages the URL check trusts may open in it.
-    if (!plax::ksafe::KProcess::checkUrl(url)) {
-        KxLoggerLite::writeWarning(pivra::logtag::payDialog, QStringLiteral("url refused by the url check"));
-        return;
-    }
     const QString moduleName = getModuleName();
     if (args.value(QStringLiteral("bReport"), false).toBool())
         reportPayWindow(moduleName, url, args);

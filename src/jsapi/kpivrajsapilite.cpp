@@ -121,31 +121,12 @@ KVeskVymPage* firstDocumentPage(KVeskPluginWidget::WidgetType type)
     return nullptr;
 }
 
-// Only plain values travel as texts: a nested list or object, or null, has no text form the page
-// could mean, so it is left out.
-bool isPlainValue(const QVariant& value)
-{
-    switch (value.userType()) {
-    case QMetaType::QString:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QMap<QString, QString> componentMessage(const QVariantMap& data)
 {
     QMap<QString, QString> message;
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (isPlainValue(it.value()))
-            message.insert(it.key(), it.value().toString());
-    }
+    // Every entry goes, as text: a nested object or list as its JSON text, null as an empty text.
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        message.insert(it.key(), JsonHelper::convertVariantToString(it.value()));
     message.insert(QStringLiteral("funcEntry"), QStringLiteral("kpivrajsapi"));
     return message;
 }

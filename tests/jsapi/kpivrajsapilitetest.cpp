@@ -409,7 +409,7 @@ TEST_F(JsApiLiteTest, ComponentMessageGoesToTheFirstDocumentPageOfItsType)
     EXPECT_EQ(call(notify, { { "targetPage", "calvo" }, { "data", data } }), R"({"result":true})");
     ASSERT_EQ(calvo->appcenterMessages().size(), 1);
     EXPECT_EQ(show(calvo->appcenterMessages().first()),
-        R"({"action":"refresh","count":"3","funcEntry":"kpivrajsapi","on":"true"})");
+        R"({"action":"refresh","count":"3","funcEntry":"kpivrajsapi","list":"[1]","nested":"{\"a\":1}","none":"","on":"true"})");
     EXPECT_TRUE(laterCalvo->appcenterMessages().isEmpty()) << "only the first window's page";
 
     EXPECT_EQ(call(notify, { { "targetPage", "writer" } }), R"({"result":true})");

@@ -68,7 +68,12 @@ void KPivraJsLiteUtilHandler::onPluginLoaded(
     request.query = query;
     request.pageMoveToNext = pageMoveToNext;
     request.closeAskingPage = true;
+    request.closeAsking = [](KVeskPage* asking) { QCoreApplication::postEvent(asking, new KCommonEvent); };
+    // The host may delete the asking page, and this handler with it, while it places the new one.
+    const QPointer<KPivraJsLiteUtilHandler> self(this);
     const KPivraPluginPageHelper::PlacementResult placed = KPivraPluginPageHelper::placePage(request, this);
+    if (!self)
+        return;
     if (!placed.error.isEmpty()) {
         // The page would otherwise wait for an end that never comes.
         KxLoggerLite::writeWarning(
@@ -76,7 +81,5 @@ void KPivraJsLiteUtilHandler::onPluginLoaded(
         sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
         return;
     }
-    if (placed.closingPage)
-        QCoreApplication::postEvent(placed.closingPage, new KCommonEvent);
     sendEvent(QStringLiteral("pluginloadComplete"), nameMap(pluginName));
 }

@@ -244,10 +244,12 @@ void KxCommonJsApi::sendPageRequest(KxWebViewJSContext& ctx, bool post)
     QNetworkReply* reply = post ? m_network->post(request, organizePostData(args.value(QStringLiteral("data")).toMap()))
                                 : m_network->get(request);
     const QString callback = args.value(QStringLiteral("callback")).toString();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, callback] {
+    const QString document = ctx.document();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, callback, document] {
         reply->deleteLater();
         if (callback.isEmpty())
             return;
+        const DocumentScope scope(this, document);
         const bool failed = reply->error() != QNetworkReply::NoError;
         Json::Value inner(Json::objectValue);
         inner["data"] = reply->readAll().toStdString();

@@ -5,6 +5,7 @@
 #include "base/kpivrabaselib.h"
 #include "jsapi/handlers/kcommonevent.h"
 #include "qlolite/kxloggerlite.h"
+#include "qlolite/kxwebviewasynjsobject.h"
 #include "services/kpivrapluginpagehelper.h"
 #include "veskara/kveskpage.h"
 
@@ -39,15 +40,20 @@ void KPivraJsLiteUtilHandler::doOpenVeskPluginPage(
         return;
     }
     const QPointer<KPivraJsLiteUtilHandler> self(this);
+    // The load's events are for the page that asked, and for no other.
+    const QString document = jsObject() ? jsObject()->callDocument() : QString();
     network->loadPlugin(
         pluginName,
-        [self, pluginName, pageType, query, pageMoveToNext](bool ok) {
-            if (self)
-                self->onPluginLoaded(ok, pluginName, pageType, query, pageMoveToNext);
-        },
-        [self, pluginName](double fraction) {
+        [self, pluginName, pageType, query, pageMoveToNext, document](bool ok) {
             if (!self)
                 return;
+            const KxWebViewAsynJSObject::DocumentScope scope(self->jsObject(), document);
+            self->onPluginLoaded(ok, pluginName, pageType, query, pageMoveToNext);
+        },
+        [self, pluginName, document](double fraction) {
+            if (!self)
+                return;
+            const KxWebViewAsynJSObject::DocumentScope scope(self->jsObject(), document);
             QVariantMap progress = nameMap(pluginName);
             // Truncated toward zero, and kept within 0..100 so that any fraction converts safely.
             const double percent = std::isnan(fraction) ? 0.0 : qBound(0.0, fraction * 100.0, 100.0);

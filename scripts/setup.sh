@@ -7,7 +7,7 @@ packages=(
   libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev cmake g++ ninja-build pkg-config
   qtwebengine5-dev libqt5webchannel5-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format cppcheck
   # an installed font family for the font checks of the tests
   fonts-dejavu-core
 )

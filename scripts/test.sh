@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. With CI=true warnings are errors, the tests run a
-# second time in an AddressSanitizer and UndefinedBehaviorSanitizer build, and every fuzz program
-# runs for PIVRA_FUZZ_SECONDS (30) from the seeds in fuzz/corpus; a crash, sanitizer report or
-# leak fails the run.
+# Builds everything and runs every test. With CI=true the format and cppcheck are checked first,
+# warnings are errors, the tests run a second time in an AddressSanitizer and
+# UndefinedBehaviorSanitizer build, and every fuzz program runs for PIVRA_FUZZ_SECONDS (30) from
+# the seeds in fuzz/corpus; a crash, sanitizer report or leak fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,10 +48,19 @@ check_format() {
   echo "format: ${#files[@]} files as .clang-format writes them"
 }
 
+# The library, the stand-ins and the demo pass cppcheck's warning, performance and portability
+# checks. A finding that is intended is suppressed on its line, with the reason.
+check_cppcheck() {
+  cppcheck --library=qt --std=c++17 --enable=warning,performance,portability --inline-suppr \
+    --suppress=missingIncludeSystem --error-exitcode=1 --quiet -j "$jobs" -I src -I platform src platform demo
+  echo "cppcheck: no findings in src, platform and demo"
+}
+
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 
 if [ "${CI:-}" = "true" ]; then
   check_format
+  check_cppcheck
 fi
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo

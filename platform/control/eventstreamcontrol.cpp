@@ -11,6 +11,7 @@ struct State {
     QMutex mutex;
     QList<EventStreamOpen> opens;
     QStringList closes;
+    int held = 0;
 };
 
 State& state()
@@ -43,6 +44,18 @@ QStringList eventStreamCloses()
 {
     QMutexLocker lock(&state().mutex);
     return state().closes;
+}
+
+void setHeldEventStreams(int count)
+{
+    QMutexLocker lock(&state().mutex);
+    state().held = count;
+}
+
+int heldEventStreams()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().held;
 }
 
 void clearEventStreams()

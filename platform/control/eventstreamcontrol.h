@@ -25,5 +25,8 @@ QList<EventStreamOpen> eventStreamOpens();
 void recordEventStreamClose(const QString& sessionId);
 QStringList eventStreamCloses();
 void clearEventStreams();
+// Streams the stand-in keeps now: open ones, and ended ones whose last batch nobody has read yet.
+void setHeldEventStreams(int count);
+int heldEventStreams();
 
 } // namespace control

@@ -19,6 +19,7 @@ struct BaseState
     QHash<QString, kpivraresnetwork::DownloadFailInfo> failures;
     QList<NetworkRequest> requests;
     QList<PluginLoadRequest> pluginLoads;
+    int timeoutLimitMs = 0;
 };
 
 BaseState& state()
@@ -128,6 +129,18 @@ void recordNetworkRequest(const NetworkRequest& request)
     state().requests.append(request);
 }
 
+void setNetworkTimeoutLimit(int ms)
+{
+    QMutexLocker lock(&state().mutex);
+    state().timeoutLimitMs = ms;
+}
+
+int networkTimeoutLimit()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().timeoutLimitMs;
+}
+
 void recordPluginLoadRequest(const PluginLoadRequest& request)
 {
     QMutexLocker lock(&state().mutex);
@@ -184,6 +197,7 @@ void clearKpivrabase()
     state().failures.clear();
     state().requests.clear();
     state().pluginLoads.clear();
+    state().timeoutLimitMs = 0;
 }
 
 } // namespace control

@@ -55,6 +55,10 @@ struct NetworkRequest {
 };
 QList<NetworkRequest> networkRequests();
 void recordNetworkRequest(const NetworkRequest& request);
+// Requests give up after at most ms without an answer (0: after the time-out each asks for), so a
+// test can reach a client time-out without waiting for it. The recorded time-out stays the asked one.
+void setNetworkTimeoutLimit(int ms);
+int networkTimeoutLimit();
 
 struct PluginLoadRequest
 

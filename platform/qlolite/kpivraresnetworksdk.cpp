@@ -64,7 +64,8 @@ QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs&
         const QByteArray body = reply->readAll();
         kpivraresnetwork::DownloadFailInfo fail;
         fail.url = reply->url().toString();
-        if (reply->error() != QNetworkReply::NoError || status >= 400) {
+        // A redirect or any other answer outside 2xx carries no resource: its body is a page about it.
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
             fail.errorCode = static_cast<int>(reply->error());
             fail.httpStatusCode = status;
             fail.description = reply->errorString();
@@ -120,7 +121,8 @@ QString KPivraResNetworkSDK::upload(const kpivraresnetwork::UploadArgs& args, co
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     for (auto it = args.headers.cbegin(); it != args.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
-    const QByteArray verb = args.requestKind == 3 ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
+    const QByteArray verb
+        = args.requestKind == kpivraresnetwork::PostRequestKind ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
     QNetworkReply* reply
         = file ? network()->sendCustomRequest(request, verb, file) : network()->sendCustomRequest(request, verb, body);
     if (file)

@@ -43,9 +43,15 @@ struct DownloadSuccessInfo {
     QVariantMap values; // "fileByteArray" when no save path was given
 };
 
+// How the SDK sends the bytes of an upload.
+enum RequestKind {
+    PutRequestKind = 1,
+    PostRequestKind = 3,
+};
+
 struct UploadArgs {
     QStringList urls;
-    int requestKind = 1;
+    int requestKind = PutRequestKind;
     QVariantMap headers;
     QString moduleName;
     QString moduleVersion;

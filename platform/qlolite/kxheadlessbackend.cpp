@@ -21,6 +21,8 @@ void KxHeadlessBackend::sendToPage(const KxPageMessage&) { }
 void KxHeadlessBackend::loadUrl(const QUrl& url)
 {
     ++m_document;
+    if (m_container)
+        m_container->reportDocumentEnded();
     m_url = url;
     m_errorMessage.clear();
     if (auto* browser = qobject_cast<KxHeadlessBrowserWidget*>(m_browser.data()))

@@ -52,6 +52,7 @@ KxWebViewContainer::KxWebViewContainer(QWidget* parent)
 
 KxWebViewContainer::~KxWebViewContainer()
 {
+    emit documentEnded();
     // The objects are children deleted later by QWidget; they must not reach this half-destroyed container.
     for (const auto& object : m_objects) {
         if (object)
@@ -194,6 +195,11 @@ void KxWebViewContainer::reportLoadFinished(const QUrl& url, bool ok, int httpCo
     emit loadFinished(ok);
     if (guard)
         emit loadFinishedWithCode(url, httpCode);
+}
+
+void KxWebViewContainer::reportDocumentEnded()
+{
+    emit documentEnded();
 }
 
 void KxWebViewContainer::reportRenderProcessTerminated(int terminationType)

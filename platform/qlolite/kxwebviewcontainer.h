@@ -78,6 +78,8 @@ public:
     void reportKeyBoardEvent(int type, int key, int modifiers);
     // A message of the browser's native window (window is its id, 0 when it has none).
     void reportNativeMessage(uint window, uint message, uint wParam, uint lParam);
+    // The shown document goes: a new load starts, or the page navigates or unloads by itself.
+    void reportDocumentEnded();
 
     // For tests: posts {"method", "params", "callback", "id"} as the page would and returns the
     // immediate result text (empty when nothing answered).
@@ -98,6 +100,7 @@ signals:
     void browserException(int code);
     void keyBoardEvent(int type, int key, int modifiers);
     void browserWinMessage(uint window, uint message, uint wParam, uint lParam);
+    void documentEnded();
 
 private:
     std::unique_ptr<KxWebViewBackend> m_backend;

@@ -16,6 +16,7 @@
 #include <openssl/rsa.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -210,16 +211,28 @@ void encryptApiEcho(const httplib::Request& req, httplib::Response& res)
     answerJson(res, answer);
 }
 
-void sseStream(const httplib::Server& http, const httplib::Request& req, httplib::Response& res)
+std::atomic<int> g_servedEventStreams { 0 };
+
+// Counts one stream while the response that serves it lives.
+struct ServedEventStream {
+    ServedEventStream() { ++g_servedEventStreams; }
+    ~ServedEventStream() { --g_servedEventStreams; }
+    ServedEventStream(const ServedEventStream&) = delete;
+    ServedEventStream& operator=(const ServedEventStream&) = delete;
+};
+
+void sseStream(const StoreStubServer& stub, const httplib::Request& req, httplib::Response& res)
 {
     const int chunk = boundedParam(req, "chunk", 64, 1 << 20);
     const int hold = boundedParam(req, "hold", 0, kMaxWaitMs);
+    const bool endless = req.get_param_value("endless") == "1";
+    const auto served = std::make_shared<ServedEventStream>();
     const auto text = std::make_shared<std::string>(toStd(sseStreamText()));
     res.set_header("Cache-Control", "no-cache");
     // One stream per connection: nothing keeps the server waiting on an idle connection afterwards.
     res.set_header("Connection", "close");
     res.set_chunked_content_provider(
-        "text/event-stream", [&http, text, chunk, hold](size_t offset, httplib::DataSink& sink) {
+        "text/event-stream", [&stub, served, text, chunk, hold, endless](size_t offset, httplib::DataSink& sink) {
             if (offset < text->size()) {
                 const size_t n = std::min(text->size() - offset, static_cast<size_t>(chunk > 0 ? chunk : 1));
                 sink.write(text->data() + offset, n);
@@ -229,7 +242,7 @@ void sseStream(const httplib::Server& http, const httplib::Request& req, httplib
             }
             // Held open with comment lines, which also tell when the client has gone.
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
-            while (std::chrono::steady_clock::now() < end) {
+            while (endless ? !stub.stopping() : std::chrono::steady_clock::now() < end) {
                 if (!sink.write(":\n", 2))
                     return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -240,6 +253,11 @@ void sseStream(const httplib::Server& http, const httplib::Request& req, httplib
 }
 
 } // namespace
+
+int servedEventStreams()
+{
+    return g_servedEventStreams;
+}
 
 QByteArray sseStreamText()
 {
@@ -344,7 +362,7 @@ STORESTUB_ENDPOINTS(httpexchange)
         res.set_content(storestub::toStd(body), "application/octet-stream");
     });
     const auto sse
-        = [&http](const httplib::Request& req, httplib::Response& res) { storestub::sseStream(http, req, res); };
+        = [&stub](const httplib::Request& req, httplib::Response& res) { storestub::sseStream(stub, req, res); };
     http.Get("/sse/stream", sse);
     http.Post("/sse/stream", sse);
     http.Post("/encryptapi/echo", storestub::encryptApiEcho);

@@ -120,6 +120,7 @@ StoreStubCloud::StoreStubCloud(StoreStubServer& server)
 
 void StoreStubCloud::reset()
 {
+    releaseAll();
     QMutexLocker lock(&m_mutex);
     m_files.clear();
     m_sessions.clear();
@@ -245,6 +246,43 @@ void StoreStubCloud::clearRules()
 {
     QMutexLocker lock(&m_mutex);
     m_rules.clear();
+}
+
+void StoreStubCloud::hold(Operation operation)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holds.insert(operation);
+}
+
+void StoreStubCloud::release(Operation operation)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holds.remove(operation);
+    m_holdReleased.wakeAll();
+}
+
+void StoreStubCloud::releaseAll()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holds.clear();
+    m_holdReleased.wakeAll();
+}
+
+int StoreStubCloud::heldCount(Operation operation) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_heldCounts.value(operation);
+}
+
+void StoreStubCloud::waitWhileHeld(Operation operation)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_holds.contains(operation))
+        return;
+    ++m_heldCounts[operation];
+    while (m_holds.contains(operation))
+        m_holdReleased.wait(&m_mutex);
+    --m_heldCounts[operation];
 }
 
 void StoreStubCloud::setCommitAnswersZeroId(bool zero)
@@ -512,6 +550,8 @@ StoreStubCloud::Answer StoreStubCloud::removeRecords(const QString& ids)
         if (!readId(part, &id) || m_records.remove(id) == 0)
             all = false;
     }
+    if (!all)
+        answer.status = 404;
     answer.body = all ? okBody() : errorBody(QStringLiteral("no such record"));
     return answer;
 }
@@ -546,7 +586,9 @@ void StoreStubCloud::install(httplib::Server& http)
                      const std::function<Answer()>& normal) {
         res.set_header("Connection", "close");
         Answer answer;
-        if (!applyRule(operation, fromStd(req.body), answer))
+        const bool ruled = applyRule(operation, fromStd(req.body), answer);
+        waitWhileHeld(operation);
+        if (!ruled)
             answer = normal();
         res.status = answer.status;
         for (auto it = answer.headers.cbegin(); it != answer.headers.cend(); ++it)

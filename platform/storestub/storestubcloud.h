@@ -6,7 +6,9 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 namespace httplib {
 class Server;
@@ -37,7 +39,8 @@ class StoreStubServer;
 //   POST   /proxy/resource-lib/user_collect/v2/add?rmsp=R  a JSON array of record objects ->
 //          {"result":"ok","data":{"list":[{"id": record id,"collect_id": "c<id>"}, ...]}}
 //   DELETE /proxy/resource-lib/user_collect/v1/del?rmsp=R&collect_ids=ID[,ID] -> {"result":"ok"} when
-//          every id named a record, else {"result":"error"}
+//          every id named a record, else 404 with {"result":"error","msg":"no such record"} (the
+//          records that were found are removed)
 //   POST   /obx/upload?bucket=B&folder=F&suffix=S  the object's bytes -> {"result":"ok","data":{"name": N}};
 //          an empty body is refused (400)
 // Ids in bodies may be JSON numbers or decimal texts; they are compared exactly as 64-bit integers.
@@ -136,6 +139,12 @@ public:
     // ---- steering
     void setRule(Operation operation, const Rule& rule);
     void clearRules();
+    // Holds the requests of operation that arrive from now on: each waits (after its rule's delay,
+    // before anything is done) until release(). A held request changes the state only once released.
+    void hold(Operation operation);
+    void release(Operation operation);
+    // Requests of operation waiting at the hold now.
+    int heldCount(Operation operation) const;
     // Commits answer the id 0 and store nothing.
     void setCommitAnswersZeroId(bool zero);
     // Ids given to the next folder, file and record (folder ids are kept per folder path).
@@ -143,8 +152,10 @@ public:
     // Base of the transfer and download URLs the server hands out (its own base URL when empty), so
     // that a test can make it name another host or scheme.
     void setTransferBaseUrl(const QString& base);
-    // Forgets all state and steering.
+    // Forgets all state and steering (held requests are released).
     void reset();
+    // Lets every held request go; holds nothing any more.
+    void releaseAll();
 
 private:
     struct Session {
@@ -166,6 +177,7 @@ private:
     };
 
     bool applyRule(Operation operation, const QByteArray& body, Answer& answer);
+    void waitWhileHeld(Operation operation);
     QString transferBase() const;
     Answer uploadInfo(const QJsonObject& body);
     Answer commit(const QJsonObject& body);
@@ -192,6 +204,9 @@ private:
         int seen = 0;
     };
     QMap<Operation, QList<RuleState>> m_rules;
+    QSet<Operation> m_holds;
+    QMap<Operation, int> m_heldCounts;
+    QWaitCondition m_holdReleased;
     bool m_zeroIds = false;
     qint64 m_nextFolderId = 0;
     qint64 m_nextFileId = 0;

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -43,6 +44,7 @@ EndpointRegistrar::EndpointRegistrar(const char* name, EndpointInstaller install
 struct StoreStubServer::Private {
     httplib::Server http;
     std::thread thread;
+    std::atomic<bool> stopping { false };
     int port = 0;
     mutable QMutex mutex;
     QMap<QString, ScriptedResponse> scripted; // "METHOD path"
@@ -113,6 +115,7 @@ bool StoreStubServer::start(int port)
         d->port = d->http.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         return false;
+    d->stopping = false;
     d->thread = std::thread([this]() { d->http.listen_after_bind(); });
     while (!d->http.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -123,8 +126,16 @@ void StoreStubServer::stop()
 {
     if (!d->thread.joinable())
         return;
+    d->stopping = true;
+    // A held request would keep its handler, and so the server, from ending.
+    d->cloud->releaseAll();
     d->http.stop();
     d->thread.join();
+}
+
+bool StoreStubServer::stopping() const
+{
+    return d->stopping;
 }
 
 int StoreStubServer::port() const

@@ -47,6 +47,8 @@ public:
 
     bool start(int port = 0);
     void stop();
+    // True from the start of stop() on: handlers that hold a connection open end then.
+    bool stopping() const;
     int port() const;
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     QString url(const QString& pathAndQuery) const;

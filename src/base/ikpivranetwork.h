@@ -20,10 +20,18 @@ public:
     using EventsCallback = std::function<void(const QVariantMap& events)>;
     using StreamCallback = std::function<void()>;
 
+    // The method codes of request and openEventStream, as the service reads them.
+    enum MethodCode {
+        QueryMethod = 1,
+        AddRecordMethod = 2,
+        UploadInfoMethod = 3,
+        RemoveRecordMethod = 4,
+        EventStreamPostMethod = 6,
+    };
+
     virtual ~IKPivraNetWork() = default;
 
-    // Method codes: 1 query, 2 add store record, 3 cloud upload information, 4 remove store record.
-    // Exactly one of onReply and onFail follows.
+    // method is a MethodCode. Exactly one of onReply and onFail follows.
     virtual void request(const QUrl& url, const QVariantMap& args, int method, ReplyCallback onReply,
         FailCallback onFail, int timeoutMs, int retry, int priority)
         = 0;

@@ -9,6 +9,7 @@ namespace logtag {
 
 inline const QString commonJsApi = QStringLiteral("KPivraCommonJsApi");
 inline const QString jsApiLite = QStringLiteral("kpivrajsapilite");
+inline const QString safeCommonJsApi = QStringLiteral("KPivraSafeCommonJSAPI");
 inline const QString payDialog = QStringLiteral("KPivraJsApiLite::openPivraUnifyPayDlg");
 inline const QString commonUtilHandler = QStringLiteral("KPivraCommonUtilHandler");
 inline const QString jsLiteUtilHandler = QStringLiteral("KPivraJsLiteUtilHandler");
@@ -28,6 +29,7 @@ inline const QString coreLiteLibrary = QStringLiteral("KPivraCoreLite");
 inline const QString ugcPicturePrepare = QStringLiteral("KUgcPicturePrepareAction");
 inline const QString ugcCloudUpload = QStringLiteral("KUgcCloudResourceUploadAction");
 inline const QString ugcCloudDelete = QStringLiteral("KUgcCloudResourceDeleteAction");
+inline const QString ugcAddRecord = QStringLiteral("KUgcPivraAddRecordAction");
 
 } // namespace logtag
 } // namespace pivra

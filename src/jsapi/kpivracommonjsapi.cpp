@@ -10,6 +10,7 @@
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kuserinfonotifier.h"
 #include "jsapi/handlers/kpivrajsutilhandler.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewjscontext.h"
@@ -59,7 +60,10 @@ KPivraCommonJsApi::KPivraCommonJsApi(KxWebViewContainer* container, QWidget* hos
     }
 }
 
-KPivraCommonJsApi::~KPivraCommonJsApi() = default;
+KPivraCommonJsApi::~KPivraCommonJsApi()
+{
+    closeEventStreams();
+}
 
 void KPivraCommonJsApi::init()
 {
@@ -205,8 +209,7 @@ void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
         return;
     // A name the page could not be called by would spend the queued notifications on nothing.
     if (!isValidFunctionName(handler)) {
-        ctx.result()[g_str_callstatus] = g_str_error;
-        ctx.result()[g_str_errormsg] = "invalid handler name";
+        pageanswer::setError(ctx, "invalid handler name");
         return;
     }
     pushHandlerRegistered = true;
@@ -240,8 +243,7 @@ void KPivraCommonJsApi::getHoverPreviewStatus(KxWebViewJSContext& ctx)
 
 void KPivraCommonJsApi::getMatchParams(KxWebViewJSContext& ctx)
 {
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = "not support.";
+    pageanswer::setError(ctx, "not support.");
 }
 
 void KPivraCommonJsApi::dispatchMethod(KxWebViewJSContext&) { }

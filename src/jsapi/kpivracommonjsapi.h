@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -179,6 +180,8 @@ protected:
     void handleHttpAccess(KPivraCommonHttpAccess* access);
     void addHttpAccess(KPivraCommonHttpAccess* access);
     void releaseHttpAccess(KPivraCommonHttpAccess* access);
+    // Closes every event stream the page opened and has not closed: the page or this object goes.
+    void closeEventStreams();
 
 private:
     void forwardToHoverHandler(const char* method, KxWebViewJSContext& ctx);
@@ -191,6 +194,7 @@ private:
     QPointer<QWidget> m_hostWidget;
     QHash<QString, ResourceInfo> pendingSingleDownloads;
     QVector<KPivraCommonHttpAccess*> httpAccesses;
+    QStringList m_eventStreams;
     qint64 lastUserInfoChangeMs = 0;
     QString lastVipSignature;
     QMap<QString, QString> taskCallbacks;

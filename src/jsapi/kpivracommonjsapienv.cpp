@@ -5,8 +5,10 @@
 #include "base/klogtags.h"
 #include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
+#include "base/kprocessstate.h"
 #include "coreapp/kcoreapplication.h"
 #include "jsapi/handlers/kpivrajsutilhandler.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/kdrawhelper.h"
 #include "qlolite/kprivilegeresource.h"
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
@@ -34,11 +37,7 @@ namespace {
 
 const QString PreviewIdVisibleKey = QStringLiteral("previewIdVisible");
 
-void setError(KxWebViewJSContext& ctx, const QString& message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message.toStdString();
-}
+using pageanswer::setError;
 
 // Plug-in settings groups the library keeps its own values in; pages must not read or change them.
 bool isLibrarySettingsGroup(const QString& group)
@@ -96,6 +95,56 @@ bool themeStyleTarget(KxWebViewJSContext& ctx, const QVariantMap& args, QString&
     object = dynamic_cast<QObject*>(helper);
     return true;
 }
+
+// Names pages added as dynamic properties of the process-wide theme-style object. Pages may add
+// only so many (plug-in setting "commonPropertyMaxNames", group "kpivracommon", default 500), since
+// nothing else ever removes them; names the object had before a page set them are not counted.
+class PageThemeProperties {
+public:
+    static PageThemeProperties& instance()
+    {
+        static PageThemeProperties properties;
+        [[maybe_unused]] static const bool resetRegistered
+            = (KProcessState::registerReset([] { properties.m_added.clear(); }), true);
+        return properties;
+    }
+
+    // Sets the property; false, with nothing stored, when it would be one name too many.
+    bool set(QObject* object, const QByteArray& name, const QVariant& value)
+    {
+        if (object != m_object) {
+            m_object = object;
+            m_added.clear();
+        }
+        const bool known = m_added.contains(name) || object->metaObject()->indexOfProperty(name.constData()) >= 0
+            || object->dynamicPropertyNames().contains(name);
+        if (!known) {
+            if (!value.isValid())
+                return true;
+            if (m_added.size() >= maxNames())
+                return false;
+            m_added.insert(name);
+        }
+        object->setProperty(name.constData(), value);
+        // An invalid value removes a dynamic property, and with it the page's use of the name.
+        if (!value.isValid())
+            m_added.remove(name);
+        return true;
+    }
+
+    static int maxNames()
+    {
+        bool ok = false;
+        const int limit
+            = KPivraUtils::readSetting(QStringLiteral("kpivracommon"), QStringLiteral("commonPropertyMaxNames"), false)
+                  .toInt(&ok);
+        return ok && limit >= 0 ? limit : 500;
+    }
+
+private:
+    QPointer<QObject> m_object;
+    QSet<QByteArray> m_added;
+};
 
 // Page text on one log line: line breaks, control characters and the escape character itself are
 // written as escapes, so that a page cannot start lines of its own.
@@ -361,8 +410,13 @@ void KPivraCommonJsApi::setCommonProperty(KxWebViewJSContext& ctx)
     const QVariantMap args = parseContextArgs(ctx);
     QString key;
     QObject* object = nullptr;
-    if (themeStyleTarget(ctx, args, key, object) && object)
-        object->setProperty(key.toUtf8().constData(), args.value(QStringLiteral("value")));
+    if (!themeStyleTarget(ctx, args, key, object) || !object)
+        return;
+    if (!PageThemeProperties::instance().set(object, key.toUtf8(), args.value(QStringLiteral("value"))))
+        setError(ctx,
+            QStringLiteral("property %1 not set: pages may add at most %2 properties")
+                .arg(key)
+                .arg(PageThemeProperties::maxNames()));
 }
 
 void KPivraCommonJsApi::getCommonProperty(KxWebViewJSContext& ctx)

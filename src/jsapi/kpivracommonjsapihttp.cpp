@@ -7,11 +7,13 @@
 #include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivracorelitelib.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kaesencrypt.h"
 #include "qlolite/krsaencrypt.h"
 #include "qlolite/kxloggerlite.h"
+#include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "services/kpivracommonhttpaccess.h"
 #include "services/kpivrahttpsettings.h"
@@ -30,6 +32,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -344,11 +347,7 @@ QString answerAsWritten(const KPivraCommonHttpAccess& access, int code, const ch
     return QString::fromUtf8(text);
 }
 
-void setEncryptionError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()["encrypted"] = "error";
-    ctx.result()["msg"] = message;
-}
+using pageanswer::setEncryptionError;
 
 } // namespace
 
@@ -419,10 +418,17 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
     options.insert(QStringLiteral("bRawData"), args.value(QStringLiteral("bRawData"), false).toBool());
     QString sessionId;
     if (IKPivraNetWork* network = getPivraNetWork())
-        sessionId = network->openEventStream(url, options, 6, {}, {}, {}, 0, 5000, 0, 1);
+        sessionId
+            = network->openEventStream(url, options, IKPivraNetWork::EventStreamPostMethod, {}, {}, {}, 0, 5000, 0, 1);
     QVariantMap answer;
-    if (!sessionId.isEmpty())
+    if (!sessionId.isEmpty()) {
         answer.insert(QStringLiteral("session_id"), sessionId);
+        // The page's streams end with its document, whether or not it closes them itself.
+        m_eventStreams.append(sessionId);
+        if (KxWebViewContainer* container = webViewContainer())
+            connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::closeEventStreams,
+                Qt::UniqueConnection);
+    }
     setResult(ctx, answer);
 }
 
@@ -452,8 +458,20 @@ void KPivraCommonJsApi::sseClose(KxWebViewJSContext& ctx)
     const QString sessionId = args.value(QStringLiteral("session_id")).toString();
     if (args.isEmpty() || sessionId.isEmpty())
         return;
+    m_eventStreams.removeAll(sessionId);
     if (IKPivraNetWork* network = getPivraNetWork())
         network->closeEventStream(sessionId);
+}
+
+void KPivraCommonJsApi::closeEventStreams()
+{
+    if (m_eventStreams.isEmpty())
+        return;
+    const QStringList streams = std::exchange(m_eventStreams, {});
+    if (IKPivraNetWork* network = getPivraNetWork()) {
+        for (const QString& sessionId : streams)
+            network->closeEventStream(sessionId);
+    }
 }
 
 void KPivraCommonJsApi::rsaAesEncrypt(KxWebViewJSContext& ctx)

@@ -4,6 +4,7 @@
 #include "base/ikpivraresourcehandler.h"
 #include "base/klogtags.h"
 #include "base/kpivrabaselib.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxloggerlite.h"
@@ -23,17 +24,7 @@ const QString kCommercial = QStringLiteral("commercial");
 // Error code of a single download that finished but whose resource the handler cannot apply.
 constexpr int kNotAppliedErrorCode = -1;
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
-
-void setError(KxWebViewJSContext& ctx, const QString& message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message.toStdString();
-}
+using pageanswer::setError;
 
 // The published form, which the batch service and callers of cancelDownload see. Two resources
 // can share it ("ab" + "c" and "a" + "bc"): the later one is refused while the first is pending.
@@ -187,8 +178,7 @@ void KPivraCommonJsApi::downloadAndApplyOnlineRes(KxWebViewJSContext& ctx)
     m_taskDocuments.insert(param.taskId, callDocument());
     stampItems(param.items, getModuleName(), getModuleVersion());
     batch->startBatchDownload(param.taskId, param.batchName, param.items, true, param.extendText, param.params);
-    ctx.result()[g_str_callstatus] = g_str_ok;
-    ctx.result()[g_str_errormsg] = "success";
+    pageanswer::setSuccess(ctx);
 
     ResourceInfo info;
     info.id = param.taskId;
@@ -313,8 +303,7 @@ void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo& result)
     if (stored.userType() == QMetaType::QString && !stored.toString().isEmpty()) {
         KxWebViewJSContext ctx;
         if (ctx.parse(stored.toString())) {
-            ctx.result()[g_str_callstatus] = g_str_ok;
-            ctx.result()[g_str_errormsg] = "success";
+            pageanswer::setSuccess(ctx);
             ctx.result()["result"] = JsonHelper::variantMapToJsonValue(answer);
             publishResult(ctx);
             return;

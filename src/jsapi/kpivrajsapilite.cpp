@@ -8,6 +8,7 @@
 #include "jsapi/handlers/kpivracommonutilhandler.h"
 #include "jsapi/handlers/kpivrajsliteutilhandler.h"
 #include "jsapi/handlers/kxpivraresourcelitehandler.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
@@ -163,8 +164,7 @@ void KPivraJsApiLite::checkFontsExist(KxWebViewJSContext& ctx)
 {
     const QVariantMap args = parseContextArgs(ctx);
     if (!args.contains(QStringLiteral("fontNames"))) {
-        ctx.result()[g_str_callstatus] = g_str_error;
-        ctx.result()[g_str_errormsg] = "input json invalid. no fontNames.";
+        pageanswer::setError(ctx, "input json invalid. no fontNames.");
         return;
     }
     const QStringList names = args.value(QStringLiteral("fontNames")).toStringList();

@@ -2,8 +2,10 @@
 
 #include "base/ikpivraaccount.h"
 #include "base/ikpivracorelite.h"
+#include "base/klogtags.h"
 #include "base/kpivracorelitelib.h"
 #include "jsapi/kpivrajsapilite.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/kxloggerlite.h"
@@ -14,16 +16,10 @@
 
 namespace {
 
-const char LogTag[] = "KPivraSafeCommonJSAPI";
-
 const char* const SafeHandlerNames[]
     = { "payment", "report", "account", "event", "skin", "vymoffice", "profile", "network" };
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
+using pageanswer::setError;
 
 void answerEmptyInterface(KxWebViewJSContext& ctx)
 {
@@ -197,7 +193,8 @@ bool KPivraSafeCommonJSAPI::passesRequestGate(KxWebViewJSContext& ctx, const cha
         return false;
     }
     if (const char* refused = credentialOverride(parseContextArgs(ctx))) {
-        KxLoggerLite::writeWarning(QLatin1String(LogTag), QStringLiteral("%1 refused: %2").arg(method, refused));
+        KxLoggerLite::writeWarning(
+            pivra::logtag::safeCommonJsApi, QStringLiteral("%1 refused: %2").arg(method, refused));
         setError(ctx, refused);
         return false;
     }

@@ -140,7 +140,11 @@ void startModifyCustomProps(const QString& source, const QString& subDir, const 
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
 
-    QTimer::singleShot(std::max(timeoutMs, 0), host, &KModifyCustomPropsHost::onTimeOut);
+    // The host's own timer: it goes with the host once the call has answered.
+    auto* limit = new QTimer(host);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, host, &KModifyCustomPropsHost::onTimeOut);
+    limit->start(std::max(timeoutMs, 0));
     thread->start(QThread::InheritPriority);
 }
 

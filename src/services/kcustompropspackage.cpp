@@ -479,25 +479,14 @@ bool isPropertyElement(const QXmlStreamReader& reader, const QStringRef& rootNam
     return reader.name() == QLatin1String("property") && reader.namespaceUri() == rootNamespace;
 }
 
-// The part rewritten as a stream (its size does not decide the memory taken beyond its bytes):
-// properties named in props take the new value under their pid, the others are copied, and the
-// rest of props follows with pids past the largest. Empty when custom is no custom-properties
-// part.
-QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QString>& props)
+// Starts the merged part at the root the reader is at. The part is written with its own namespace
+// as default and the value types under "vt"; other declarations and the attributes of the root
+// stay.
+void writePropertiesRoot(const QXmlStreamReader& reader, QXmlStreamWriter& writer)
 {
-    QXmlStreamReader reader(custom);
-    if (!readToPropertiesRoot(reader))
-        return QByteArray();
-    const QString rootNamespace = reader.namespaceUri().toString();
-    const QString emptyNamespace = rootNamespace.isEmpty() ? kCustomNamespace : QString();
-
-    QByteArray merged;
-    QXmlStreamWriter writer(&merged);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(1);
     writer.writeStartDocument(QStringLiteral("1.0"), true);
-    // The part is written with its own namespace as default and the value types under "vt";
-    // other declarations of the root stay.
     QXmlStreamNamespaceDeclarations others;
     for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
         if (!declaration.prefix().isEmpty() && declaration.prefix() != QLatin1String("vt")
@@ -510,11 +499,34 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
     writer.writeStartElement(kCustomNamespace, QStringLiteral("Properties"));
     for (const QXmlStreamAttribute& attribute : reader.attributes())
         writer.writeAttribute(attribute);
+}
 
-    QHash<QString, QString> pending = xmlSafeProps(props);
+// The pids the part's properties take, 2 and up.
+struct PropertyPids {
+    QSet<qint64> used;
+    qint64 max = 2;
+    qint64 lowestFree = 2;
+
+    // Past the largest pid there may be no room left: the lowest free one is taken then.
+    qint64 next()
+    {
+        if (max < std::numeric_limits<qint64>::max())
+            return ++max;
+        while (used.contains(lowestFree))
+            ++lowestFree;
+        used.insert(lowestFree);
+        return lowestFree;
+    }
+};
+
+// Copies the children of the root the reader is at: a property named in pending takes its new
+// value under its own pid and leaves pending, the other children are copied.
+void mergeProperties(
+    QXmlStreamReader& reader, QXmlStreamWriter& writer, QHash<QString, QString>& pending, PropertyPids& pids)
+{
+    const QString rootNamespace = reader.namespaceUri().toString();
+    const QString emptyNamespace = rootNamespace.isEmpty() ? kCustomNamespace : QString();
     QSet<QString> replaced;
-    QSet<qint64> usedPids;
-    qint64 maxPid = 2;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isEndElement())
@@ -530,8 +542,8 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
         }
         const QString name = attributeText(reader, QStringLiteral("name"));
         const qint64 pid = attributeText(reader, QStringLiteral("pid")).toLongLong();
-        maxPid = std::max(maxPid, pid);
-        usedPids.insert(pid);
+        pids.max = std::max(pids.max, pid);
+        pids.used.insert(pid);
         // A name listed twice keeps only its replaced first entry.
         const auto it = pending.find(name);
         if (replaced.contains(name)) {
@@ -545,18 +557,25 @@ QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QStri
             copyElement(reader, writer, emptyNamespace);
         }
     }
-    // Past the largest pid there may be no room left: the lowest free one is taken then.
-    qint64 freePid = 2;
-    const auto nextPid = [&]() {
-        if (maxPid < std::numeric_limits<qint64>::max())
-            return ++maxPid;
-        while (usedPids.contains(freePid))
-            ++freePid;
-        usedPids.insert(freePid);
-        return freePid;
-    };
+}
+
+// The part rewritten as a stream (its size does not decide the memory taken beyond its bytes):
+// properties named in props take the new value under their pid, the others are copied, and the
+// rest of props follows with pids past the largest. Empty when custom is no custom-properties
+// part.
+QByteArray mergeCustomProps(const QByteArray& custom, const QHash<QString, QString>& props)
+{
+    QXmlStreamReader reader(custom);
+    if (!readToPropertiesRoot(reader))
+        return QByteArray();
+    QByteArray merged;
+    QXmlStreamWriter writer(&merged);
+    writePropertiesRoot(reader, writer);
+    QHash<QString, QString> pending = xmlSafeProps(props);
+    PropertyPids pids;
+    mergeProperties(reader, writer, pending, pids);
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-        writeCustomProperty(writer, it.key(), it.value(), nextPid());
+        writeCustomProperty(writer, it.key(), it.value(), pids.next());
     writer.writeEndElement();
     writer.writeEndDocument();
     // The rest must be well-formed too, or the part counts as unreadable.

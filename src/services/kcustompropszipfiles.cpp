@@ -282,6 +282,23 @@ const int kLocalHeaderSize = 30;
 const int kDirectoryEntrySize = 46;
 const int kEndSize = 22;
 const int kZip64LocatorSize = 20;
+// Offsets of the fields read: in the end record, in a directory entry and in a local header.
+const int kEndDiskAt = 4;
+const int kEndDirectoryDiskAt = 6;
+const int kEndDiskEntriesAt = 8;
+const int kEndEntriesAt = 10;
+const int kEndDirectorySizeAt = 12;
+const int kEndDirectoryOffsetAt = 16;
+const int kEndCommentLengthAt = 20;
+const int kEntryFlagsAt = 8;
+const int kEntryCompressedSizeAt = 20;
+const int kEntryNameLengthAt = 28;
+const int kEntryExtraLengthAt = 30;
+const int kEntryCommentLengthAt = 32;
+const int kEntryDiskStartAt = 34;
+const int kEntryLocalHeaderAt = 42;
+const int kLocalNameLengthAt = 26;
+const int kLocalExtraLengthAt = 28;
 const quint16 kFlagEncrypted = 0x0001;
 const quint16 kFlagStrongEncryption = 0x0040;
 const quint16 kFlagUtf8 = 0x0800;
@@ -330,12 +347,19 @@ struct CopiedEntry {
     int directoryLength = 0;
     qint64 offset = 0;
     qint64 end = 0;
+    quint32 compressedSize = 0;
 };
 
-// The directory of a package that can be copied entry by entry: one disk, no ZIP64 records, no
-// encryption, local headers that match the directory and entries that do not overlap. False
-// for anything else (libzip writes those).
-bool readDirectory(QFile& file, int expectedCount, QByteArray& directory, QVector<CopiedEntry>& entries)
+// Where the directory lies, as the end record gives it.
+struct DirectoryPlace {
+    int count = 0;
+    qint64 size = 0;
+    qint64 offset = 0;
+};
+
+// The end record of a package on one disk, without ZIP64 records, whose directory holds
+// expectedCount entries; false for anything else.
+bool readEndRecord(QFile& file, int expectedCount, DirectoryPlace& place)
 {
     const qint64 size = file.size();
     if (size < kEndSize || size > kMaxOffset)
@@ -347,7 +371,7 @@ bool readDirectory(QFile& file, int expectedCount, QByteArray& directory, QVecto
     int end = -1;
     for (int at = int(tailSize) - kEndSize; at >= 0; --at) {
         if (le32(tail.constData() + at) == kEndSignature
-            && at + kEndSize + le16(tail.constData() + at + 20) == tailSize) {
+            && at + kEndSize + le16(tail.constData() + at + kEndCommentLengthAt) == tailSize) {
             end = at;
             break;
         }
@@ -356,66 +380,89 @@ bool readDirectory(QFile& file, int expectedCount, QByteArray& directory, QVecto
         return false;
     const char* record = tail.constData() + end;
     const qint64 endPosition = size - tailSize + end;
-    const int count = le16(record + 10);
-    const qint64 directorySize = le32(record + 12);
-    const qint64 directoryOffset = le32(record + 16);
-    if (le16(record + 4) != 0 || le16(record + 6) != 0 || le16(record + 8) != count || count != expectedCount
-        || count > kMaxEntries || directoryOffset + directorySize > endPosition)
+    place.count = le16(record + kEndEntriesAt);
+    place.size = le32(record + kEndDirectorySizeAt);
+    place.offset = le32(record + kEndDirectoryOffsetAt);
+    if (le16(record + kEndDiskAt) != 0 || le16(record + kEndDirectoryDiskAt) != 0
+        || le16(record + kEndDiskEntriesAt) != place.count || place.count != expectedCount || place.count > kMaxEntries
+        || place.offset + place.size > endPosition)
         return false;
     if (endPosition >= kZip64LocatorSize) {
         char locator[4];
         if (!readAt(file, endPosition - kZip64LocatorSize, locator, 4) || le32(locator) == kZip64LocatorSignature)
             return false;
     }
-    directory.resize(int(directorySize));
-    if (!readAt(file, directoryOffset, directory.data(), directorySize))
-        return false;
+    return true;
+}
 
-    QVector<quint32> compressedSizes;
+// The count entries of directory, in its order; false when an entry is cut off, encrypted, needs
+// ZIP64 fields or starts on another disk, or when bytes follow the last one.
+bool readEntries(const QByteArray& directory, int count, QVector<CopiedEntry>& entries)
+{
     int at = 0;
     for (int index = 0; index < count; ++index) {
         if (at + kDirectoryEntrySize > directory.size())
             return false;
         const char* entry = directory.constData() + at;
-        const quint16 flags = le16(entry + 8);
-        const quint32 compressedSize = le32(entry + 20);
-        const quint32 offset = le32(entry + 42);
-        const int length = kDirectoryEntrySize + le16(entry + 28) + le16(entry + 30) + le16(entry + 32);
+        const quint16 flags = le16(entry + kEntryFlagsAt);
+        const quint32 compressedSize = le32(entry + kEntryCompressedSizeAt);
+        const quint32 offset = le32(entry + kEntryLocalHeaderAt);
+        const int length = kDirectoryEntrySize + le16(entry + kEntryNameLengthAt) + le16(entry + kEntryExtraLengthAt)
+            + le16(entry + kEntryCommentLengthAt);
         if (le32(entry) != kDirectoryEntrySignature || (flags & (kFlagEncrypted | kFlagStrongEncryption))
-            || compressedSize == 0xffffffffu || offset == 0xffffffffu || le16(entry + 34) != 0
+            || compressedSize == 0xffffffffu || offset == 0xffffffffu || le16(entry + kEntryDiskStartAt) != 0
             || at + length > directory.size())
             return false;
         CopiedEntry copied;
         copied.directoryStart = at;
         copied.directoryLength = length;
         copied.offset = offset;
+        copied.compressedSize = compressedSize;
         entries.append(copied);
-        compressedSizes.append(compressedSize);
         at += length;
     }
-    if (at != directory.size())
-        return false;
+    return at == directory.size();
+}
 
-    // Each entry reaches to the next one in the file (its descriptor included), the last to the
-    // directory.
+// Each entry reaches to the next one in the file (its descriptor included), the last to the
+// directory. False when a local header does not match its directory entry or its data runs into
+// the next entry.
+bool placeEntries(QFile& file, const QByteArray& directory, qint64 directoryOffset, QVector<CopiedEntry>& entries)
+{
+    const int count = entries.size();
     QVector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&entries](int a, int b) { return entries[a].offset < entries[b].offset; });
     for (int k = 0; k < count; ++k) {
         CopiedEntry& entry = entries[order[k]];
         entry.end = k + 1 < count ? entries[order[k + 1]].offset : directoryOffset;
-        const int nameLength = le16(directory.constData() + entry.directoryStart + 28);
+        const int nameLength = le16(directory.constData() + entry.directoryStart + kEntryNameLengthAt);
         QByteArray local(kLocalHeaderSize + nameLength, Qt::Uninitialized);
         if (entry.end <= entry.offset || !readAt(file, entry.offset, local.data(), local.size())
-            || le32(local.constData()) != kLocalHeaderSignature || le16(local.constData() + 26) != nameLength
+            || le32(local.constData()) != kLocalHeaderSignature
+            || le16(local.constData() + kLocalNameLengthAt) != nameLength
             || std::memcmp(local.constData() + kLocalHeaderSize,
                    directory.constData() + entry.directoryStart + kDirectoryEntrySize, size_t(nameLength))
                 != 0
-            || entry.offset + kLocalHeaderSize + nameLength + le16(local.constData() + 28) + compressedSizes[order[k]]
+            || entry.offset + kLocalHeaderSize + nameLength + le16(local.constData() + kLocalExtraLengthAt)
+                    + entry.compressedSize
                 > entry.end)
             return false;
     }
     return true;
+}
+
+// The directory of a package that can be copied entry by entry: one disk, no ZIP64 records, no
+// encryption, local headers that match the directory and entries that do not overlap. False
+// for anything else (libzip writes those).
+bool readDirectory(QFile& file, int expectedCount, QByteArray& directory, QVector<CopiedEntry>& entries)
+{
+    DirectoryPlace place;
+    if (!readEndRecord(file, expectedCount, place))
+        return false;
+    directory.resize(int(place.size));
+    return readAt(file, place.offset, directory.data(), place.size) && readEntries(directory, place.count, entries)
+        && placeEntries(file, directory, place.offset, entries);
 }
 
 // Copies length bytes of source from offset to the end of target through block. Reading and
@@ -526,7 +573,7 @@ bool writeCopy(QFile& source, int count, const QList<KZipPart>& parts, QFile& ta
             const CopiedEntry& entry = entries[index];
             const int at = directory.size();
             directory += sourceDirectory.mid(entry.directoryStart, entry.directoryLength);
-            set32(directory, at + 42, quint32(target.pos()));
+            set32(directory, at + kEntryLocalHeaderAt, quint32(target.pos()));
             if (!copyRange(source, entry.offset, entry.end - entry.offset, target, block))
                 return false;
         }

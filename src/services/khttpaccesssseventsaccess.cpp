@@ -35,7 +35,7 @@ KHttpAccessSSEventsAccess::KHttpAccessSSEventsAccess(
     QStringList& events_, QNetworkReply* reply, const QString& callback, const QString& type, int timeout)
     : KPivraCommonHttpAccess(reply, callback, type, timeout)
     , events(&events_)
-    , maxLine(qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine))
+    , m_maxLine(qMin(KPivraHttpSettings::maxEventLineLength(), kLongestLine))
 {
     if (reply)
         connect(reply, &QNetworkReply::readyRead, this, &KHttpAccessSSEventsAccess::onSSEEvent);
@@ -45,8 +45,8 @@ KHttpAccessSSEventsAccess::~KHttpAccessSSEventsAccess() = default;
 
 QByteArray KHttpAccessSSEventsAccess::takeUnreadBody(QNetworkReply& reply)
 {
-    QByteArray rest = pending.mid(m_pendingStart);
-    pending.clear();
+    QByteArray rest = m_pending.mid(m_pendingStart);
+    m_pending.clear();
     m_pendingStart = m_scanFrom = 0;
     m_zeroHeld = false;
     return rest + reply.readAll();
@@ -65,32 +65,32 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
             break;
         // The bytes before the incomplete line are done with; moving the line down only once it is
         // at most half of what is held keeps the moves linear in the stream's length.
-        if (m_pendingStart > 0 && m_pendingStart >= pending.size() - m_pendingStart) {
-            pending.remove(0, m_pendingStart);
+        if (m_pendingStart > 0 && m_pendingStart >= m_pending.size() - m_pendingStart) {
+            m_pending.remove(0, m_pendingStart);
             m_scanFrom -= m_pendingStart;
             m_pendingStart = 0;
         }
-        const int held = pending.size();
-        pending.resize(held + static_cast<int>(wanted));
-        const qint64 got = source->read(pending.data() + held, wanted);
-        pending.resize(held + static_cast<int>(qMax<qint64>(got, 0)));
+        const int held = m_pending.size();
+        m_pending.resize(held + static_cast<int>(wanted));
+        const qint64 got = source->read(m_pending.data() + held, wanted);
+        m_pending.resize(held + static_cast<int>(qMax<qint64>(got, 0)));
         if (got <= 0)
             break;
         // Zero bytes are rare: one look at what came spares a search in every line.
         if (!m_zeroHeld)
-            m_zeroHeld = std::memchr(pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
+            m_zeroHeld = std::memchr(m_pending.constData() + held, 0, static_cast<size_t>(got)) != nullptr;
 
         // Each line is looked at once: the search for line ends goes on where the last one stopped.
-        const char* const bytes = pending.constData();
-        const int end = pending.size();
+        const char* const bytes = m_pending.constData();
+        const int end = m_pending.size();
         int lineStart = m_pendingStart;
         while (const void* lineEndAt = std::memchr(bytes + m_scanFrom, '\n', static_cast<size_t>(end - m_scanFrom))) {
             const int lineEnd = static_cast<int>(static_cast<const char*>(lineEndAt) - bytes) + 1;
             const qint64 length = lineEnd - lineStart;
             if (m_skippingLongLine) {
                 m_skippingLongLine = false;
-            } else if (length > maxLine) {
-                warnLongLine(maxLine);
+            } else if (length > m_maxLine) {
+                warnLongLine(m_maxLine);
             } else if (length >= 5 && std::memcmp(bytes + lineStart, "data:", 5) == 0) {
                 found.append(textUpToFirstZero(bytes + lineStart + 5, static_cast<int>(length - 5), m_zeroHeld));
             }
@@ -98,15 +98,15 @@ void KHttpAccessSSEventsAccess::onSSEEvent()
         }
         m_scanFrom = end;
         // An incomplete line already past the limit can never be kept: drop what came of it.
-        if (m_skippingLongLine || end - lineStart > maxLine) {
+        if (m_skippingLongLine || end - lineStart > m_maxLine) {
             if (!m_skippingLongLine)
-                warnLongLine(maxLine);
+                warnLongLine(m_maxLine);
             m_skippingLongLine = true;
             lineStart = end;
         }
         m_pendingStart = lineStart;
         if (m_pendingStart == end) {
-            pending.clear();
+            m_pending.clear();
             m_pendingStart = m_scanFrom = 0;
             m_zeroHeld = false;
         }

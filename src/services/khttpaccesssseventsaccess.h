@@ -26,10 +26,10 @@ private slots:
 
 private:
     QStringList* events;
-    const qint64 maxLine;
+    const qint64 m_maxLine;
     // Bytes read from the reply: [m_pendingStart, size) is the start of a line whose end has not come
     // yet; no line end lies before m_scanFrom. Without m_zeroHeld no zero byte is held.
-    QByteArray pending;
+    QByteArray m_pending;
     int m_pendingStart = 0;
     int m_scanFrom = 0;
     bool m_zeroHeld = false;

@@ -39,9 +39,9 @@ KPivraCommonHttpAccess::KPivraCommonHttpAccess(
     : reply(reply_)
     , m_callback(callback)
     , m_type(type)
-    , limits(KPivraHttpSettings::exchangeLimits())
+    , m_limits(KPivraHttpSettings::exchangeLimits())
     // 0 (or less) is the default limit, never no limit: a stalled server must not hold the caller.
-    , timeout(timeout_ > 0 ? timeout_ : limits.defaultTimeoutMs)
+    , timeout(timeout_ > 0 ? timeout_ : m_limits.defaultTimeoutMs)
     , method(QStringLiteral("get"))
 {
     registerMetaTypeOnce();
@@ -72,7 +72,7 @@ KPivraCommonHttpAccess::~KPivraCommonHttpAccess()
         // outlive the emission; a finished one released later goes at once, sparing the event loop
         // a round per exchange.
         reply->disconnect();
-        if (reply->isFinished() && replySignalDepth == 0) {
+        if (reply->isFinished() && m_replySignalDepth == 0) {
             delete reply.data();
         } else {
             if (reply->isRunning())
@@ -87,13 +87,13 @@ KPivraCommonHttpAccess::~KPivraCommonHttpAccess()
 KPivraCommonHttpAccess::ReplySignalScope::ReplySignalScope(KPivraCommonHttpAccess* access_)
     : access(access_)
 {
-    ++access_->replySignalDepth;
+    ++access_->m_replySignalDepth;
 }
 
 KPivraCommonHttpAccess::ReplySignalScope::~ReplySignalScope()
 {
     if (access)
-        --access->replySignalDepth;
+        --access->m_replySignalDepth;
 }
 
 void KPivraCommonHttpAccess::go()
@@ -233,7 +233,7 @@ void KPivraCommonHttpAccess::onDone()
         const QByteArray encoding = reply->rawHeader("content-encoding");
         if (QString::fromUtf8(encoding).compare(QLatin1String("deflate"), Qt::CaseInsensitive) == 0) {
             QByteArray inflated;
-            if (inflateBody(m_rawResult, inflated, limits.maxInflatedSize))
+            if (inflateBody(m_rawResult, inflated, m_limits.maxInflatedSize))
                 m_rawResult = inflated;
         }
     }
@@ -267,7 +267,7 @@ void KPivraCommonHttpAccess::checkBodySize()
 {
     // Unread bytes pile up in the reply; a reply past the limit is cut off and fails.
     const ReplySignalScope scope(this);
-    if (reply && reply->bytesAvailable() > limits.maxBodySize)
+    if (reply && reply->bytesAvailable() > m_limits.maxBodySize)
         reply->abort();
 }
 

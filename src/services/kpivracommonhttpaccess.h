@@ -91,7 +91,7 @@ private:
     QByteArray m_rawResult;
     QString m_type;
     // Read once when the exchange starts; a changed setting applies to the next exchange.
-    KPivraHttpSettings::ExchangeLimits limits;
+    KPivraHttpSettings::ExchangeLimits m_limits;
     int timeout = 0;
     bool m_isTimeout = false;
     bool m_isNetworkError = false;
@@ -103,5 +103,5 @@ private:
     // Made text only when asked for.
     QUrl url;
     QPointer<KHttpAccessEncryptApiContent> encryptContent;
-    int replySignalDepth = 0;
+    int m_replySignalDepth = 0;
 };

@@ -43,7 +43,6 @@ constexpr int kCacheIvSize = 16;
 constexpr int kCacheDays = 30;
 
 const char kCheckDomainPath[] = "/proxy/text-extraction/tools/check_domain";
-constexpr int kQueryMethod = 1;
 constexpr int kRequestTimeoutMs = 5000;
 
 // One running check; the promise's stages share it.
@@ -239,7 +238,7 @@ void fetchAppInfo(const Context& ctx, const Continuation& resolve, const Continu
     }
     auto settled = std::make_shared<bool>(false);
     network->request(
-        ctx->requestUrl, QVariantMap(), kQueryMethod,
+        ctx->requestUrl, QVariantMap(), IKPivraNetWork::QueryMethod,
         [ctx, resolve, reject, settled](const QByteArray& body) {
             if (std::exchange(*settled, true))
                 return;

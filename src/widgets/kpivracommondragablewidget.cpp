@@ -21,7 +21,7 @@ bool hasSignal(const QObject* object, const char* signature)
 
 KPivraCommonDragableWidget::KPivraCommonDragableWidget(QWidget* parent, const QString& name, int titleBarHeight)
     : KPivraCommonWebWidget(parent, name, pivra::base::KPivraWidgetTypeNone)
-    , titleBarHeight(titleBarHeight)
+    , m_titleBarHeight(titleBarHeight)
 {
 }
 
@@ -38,7 +38,7 @@ QRect KPivraCommonDragableWidget::titleBarRect() const
 void KPivraCommonDragableWidget::startDragWidget()
 {
     m_pressPoint = QCursor::pos();
-    dragging = false;
+    m_dragging = false;
     ReleaseCapture();
     // Screen points left of or above the primary screen are negative: both halves go in signed.
     SendMessageA(
@@ -48,7 +48,7 @@ void KPivraCommonDragableWidget::startDragWidget()
 void KPivraCommonDragableWidget::resizeEvent(QResizeEvent* event)
 {
     const QRect candidate(0, 0, static_cast<int>(event->size().width() - KLiteStyle::dpiScaled(300)),
-        static_cast<int>(KLiteStyle::dpiScaled(titleBarHeight)));
+        static_cast<int>(KLiteStyle::dpiScaled(m_titleBarHeight)));
     if (candidate.isValid())
         m_dragArea = candidate;
     QWidget::resizeEvent(event);
@@ -90,18 +90,18 @@ bool KPivraCommonDragableWidget::movedFarEnough() const
 
 bool KPivraCommonDragableWidget::webViewEventFilter(QEvent* event)
 {
-    if (dragging) {
+    if (m_dragging) {
         if (event->type() == QEvent::MouseMove && movedFarEnough())
             startDragWidget();
         else if (event->type() == QEvent::MouseButtonRelease)
-            dragging = false;
+            m_dragging = false;
     } else if (event->type() == QEvent::MouseButtonPress) {
         // A press in the drag area arms a drag; the move starts once the mouse went far enough,
         // so that a click on the page there stays a click.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_dragArea.contains(mapFromGlobal(mouse->globalPos()))) {
             m_pressPoint = QCursor::pos();
-            dragging = true;
+            m_dragging = true;
         }
     }
     return KPivraCommonWebWidget::webViewEventFilter(event);
@@ -115,12 +115,12 @@ void KPivraCommonDragableWidget::cefWinMessage(uint window, uint message, uint w
             if (m_dragArea.contains(point))
                 startDragWidget();
         }
-    } else if (dragging) {
+    } else if (m_dragging) {
         if (message == WM_MOUSEMOVE) {
             if (movedFarEnough())
                 startDragWidget();
         } else if (message == WM_LBUTTONUP || message == WM_CAPTURECHANGED) {
-            dragging = false;
+            m_dragging = false;
         }
     }
     KPivraCommonWebWidget::cefWinMessage(window, message, wParam, lParam);
@@ -129,7 +129,7 @@ void KPivraCommonDragableWidget::cefWinMessage(uint window, uint message, uint w
 void KPivraCommonDragableWidget::onDragWidget()
 {
     m_pressPoint = QCursor::pos();
-    dragging = true;
+    m_dragging = true;
 }
 
 void KPivraCommonDragableWidget::onSetDragArea(const QRect& rect)
@@ -143,11 +143,11 @@ void KPivraCommonDragableWidget::onSetDragArea(const QRect& rect)
 
 void KPivraCommonDragableWidget::onCefViewMouseLButtonUp(QPoint)
 {
-    dragging = false;
+    m_dragging = false;
 }
 
 void KPivraCommonDragableWidget::onCefViewMouseMove(QPoint)
 {
-    if (dragging && movedFarEnough())
+    if (m_dragging && movedFarEnough())
         startDragWidget();
 }

@@ -44,6 +44,6 @@ private:
 
     QRect m_dragArea;
     QPoint m_pressPoint;
-    int titleBarHeight;
-    bool dragging = false;
+    int m_titleBarHeight;
+    bool m_dragging = false;
 };

@@ -75,6 +75,7 @@ void KPivraCommonWebDiaglog::hideEvent(QHideEvent* event)
 
 void KPivraCommonWebDiaglog::resizeEvent(QResizeEvent* event)
 {
+    // Past the draggable base: a dialog has no title-bar strip; its drag area comes from the page.
     QWidget::resizeEvent(event);
 }
 

@@ -93,7 +93,7 @@ KPivraCommonWebWidget::KPivraCommonWebWidget(QWidget* parent, const QString& nam
     , m_widgetType(type)
     , m_name(name)
     , loadStartMs(KClock::nowMs())
-    , profiler(name)
+    , m_profiler(name)
 {
     bool ok = false;
     const QVariant timeout = plax::dunq::value(QStringLiteral("vymoffice/plugins/webwidget/timeout"));
@@ -124,7 +124,7 @@ void KPivraCommonWebWidget::init(const QString& url, const QString& appid, bool 
 {
     m_appid = appid;
     loadStartMs = KClock::nowMs();
-    profiler.cefCreateStart();
+    m_profiler.cefCreateStart();
     startLoadMonitor();
     logWebWidgetInfo(QStringLiteral("[%1] init appid: %2, url: %3").arg(m_name, appid, url));
     KxCommonWebWidget::init(url, appid, needClone, flag);
@@ -181,13 +181,13 @@ void KPivraCommonWebWidget::onBrowserCreated()
     KxWebViewHost::instance()->addInstance(pageFlag(), container(), QString());
     if (container()) {
         if (!errorPageMode) {
-            profiler.cefCreateDone();
+            m_profiler.cefCreateDone();
         } else {
             showTransit();
             startLoadMonitor();
             KxCommonWebWidget::onBrowserCreated();
             errorPageMode = false;
-            profiler.cefLoadStart();
+            m_profiler.cefLoadStart();
         }
     }
     updateCookies();
@@ -210,9 +210,9 @@ void KPivraCommonWebWidget::onLoadedFinished(bool ok)
     const QString message = view ? view->getCurrentErrorMessage() : QString();
     logWebWidgetInfo(QStringLiteral("[%1] onLoadedFinished status: %2, message: %3")
                          .arg(m_name, QString::number(ok ? 1 : 0), message));
-    profiler.cefLoadDone();
+    m_profiler.cefLoadDone();
     if (!ok)
-        profiler.webLoadFailed(message);
+        m_profiler.webLoadFailed(message);
     if (!errorPageMode) {
         if (!ok && view)
             loadErrorPage();
@@ -231,7 +231,7 @@ void KPivraCommonWebWidget::onLoadedFinishedWithCode(const QUrl& pageUrl, int co
     if (!view || pageUrl.toString() != view->currentUrl().toString() || errorPageMode)
         return;
     if (code == 404 || code == 302 || code == 503) {
-        profiler.webLoadFailed(QStringLiteral("error code: %1").arg(code));
+        m_profiler.webLoadFailed(QStringLiteral("error code: %1").arg(code));
         loadErrorPage();
     }
 }
@@ -241,20 +241,20 @@ void KPivraCommonWebWidget::onLoadedTimeout()
     logWebWidgetInfo(QStringLiteral("[%1] onLoadedTimeout timeout: %2ms, url: %3, status: %4")
                          .arg(m_name, QString::number(timeoutMs), url(),
                              pageReady ? QStringLiteral("ready") : QStringLiteral("loading")));
-    profiler.webLoadFailed(QStringLiteral("timeout %1").arg(timeoutMs));
+    m_profiler.webLoadFailed(QStringLiteral("timeout %1").arg(timeoutMs));
     loadErrorPage();
 }
 
 void KPivraCommonWebWidget::onCefRenderProcAbnormalTerminate(int type)
 {
-    profiler.webLoadFailed(QStringLiteral("cef render error"));
+    m_profiler.webLoadFailed(QStringLiteral("cef render error"));
     logWebWidgetInfo(QStringLiteral("[%1] onCefRenderProcAbnormalTerminate type: %2").arg(m_name).arg(type));
     loadErrorPage();
 }
 
 void KPivraCommonWebWidget::onBrowserException(int code)
 {
-    profiler.webLoadFailed(QStringLiteral("cef browser error"));
+    m_profiler.webLoadFailed(QStringLiteral("cef browser error"));
     KxCommonWebWidget::onBrowserException(code);
 }
 
@@ -316,7 +316,7 @@ void KPivraCommonWebWidget::showWebWidget()
         }
     }
     if (!errorPageMode)
-        profiler.webLoadDone();
+        m_profiler.webLoadDone();
     QStackedLayout* stack = qobject_cast<QStackedLayout*>(layout());
     KxWebViewContainer* view = container();
     if (stack && view && view->browserWidget())
@@ -383,11 +383,13 @@ void KPivraCommonWebWidget::callbackToJS(QString callback, QString data, bool fl
         delayedClosures.push_back(closure);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::callbackToJS(QString callback, QString data)
 {
     callbackToJS(callback, data, true);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::callbackToJS(QString callback, QVariantMap map)
 {
     if (!jsApi())
@@ -422,14 +424,14 @@ void KPivraCommonWebWidget::runDelayClosure()
 void KPivraCommonWebWidget::onScriptReady()
 {
     logWebWidgetInfo(QStringLiteral("[%1] onScriptReady").arg(m_name));
-    profiler.scriptLoadDone();
+    m_profiler.scriptLoadDone();
     pageReady = true;
     runDelayClosure();
 }
 
 void KPivraCommonWebWidget::onNotifyWebPerfCollect()
 {
-    profiler.scriptLoadDone();
+    m_profiler.scriptLoadDone();
 }
 
 void KPivraCommonWebWidget::onQueryUserAccountInfoState()
@@ -475,6 +477,7 @@ void KPivraCommonWebWidget::allInfoUpdate(const QVariantMap& info)
         QStringLiteral("KPivraCommonWebWidget::onAllInfoUpdate callback to js") + QLatin1Char(' ') + keys);
 }
 
+// cppcheck-suppress passedByValue ; the published slot takes its texts by value
 void KPivraCommonWebWidget::injectJsObject(QString objectName, QVariantMap map)
 {
     if (objectName.isEmpty() || map.isEmpty())

@@ -102,5 +102,5 @@ private:
     qint64 loadStartMs = 0;
     QString m_appid;
     int timeoutMs = 20000;
-    KPivraWebPageProfiler profiler;
+    KPivraWebPageProfiler m_profiler;
 };

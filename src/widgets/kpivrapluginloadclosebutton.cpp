@@ -37,7 +37,7 @@ const QVector<QPixmap>& pictures(const QSize& size)
 KPivraPluginLoadCloseButton::KPivraPluginLoadCloseButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFixedSize(sizeHint());
+    setFixedSize(KPivraPluginLoadCloseButton::sizeHint());
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -1,5 +1,8 @@
 #include "jsapi/kpivracommonjsapi.h"
 
+#include "base/ikpivracorelite.h"
+#include "base/ikpivrashellthemestylehelper.h"
+#include "base/kpivracorelitelib.h"
 #include "base/kpivrautils.h"
 #include "control/coreliteconfigcontrol.h"
 #include "control/kpivrabasecontrol.h"
@@ -295,6 +298,57 @@ TEST_F(EnvMethodsTest, CommonPropertiesLiveOnTheThemeObjectButQtsOwnAreRefused)
     control::setThemeHelperAvailable(false);
     EXPECT_EQ(call(QStringLiteral("getCommonProperty"), QStringLiteral(R"({"key":"accent"})")), QJsonObject());
     control::setThemeHelperAvailable(true);
+}
+
+TEST_F(EnvMethodsTest, PagesAddOnlySoManyCommonPropertyNames)
+{
+    QObject* theme = dynamic_cast<QObject*>(getPivraCoreLite()->shellThemeStyleHelper());
+    ASSERT_NE(theme, nullptr);
+    for (const QByteArray& name : theme->dynamicPropertyNames())
+        theme->setProperty(name.constData(), QVariant());
+    theme->setProperty("hostAccent", QStringLiteral("#000000"));
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.setValue(QStringLiteral("commonPropertyMaxNames"), 2);
+
+    const auto set = [this](const char* key, const char* value) {
+        return call(QStringLiteral("setCommonProperty"), QJsonObject { { "key", key }, { "value", value } });
+    };
+    const auto get = [this](const char* key) {
+        return call(QStringLiteral("getCommonProperty"), QJsonObject { { "key", key } }).value("result");
+    };
+    struct Step {
+        const char* key;
+        const char* value;
+        bool refused;
+    };
+    const Step steps[] = {
+        { "first", "1", false },
+        { "second", "2", false },
+        { "third", "3", true },
+        { "first", "1b", false },
+        { "hostAccent", "#ffffff", false },
+    };
+    for (const Step& step : steps) {
+        const QJsonObject answer = set(step.key, step.value);
+        EXPECT_EQ(answer.value("callstatus") == "error", step.refused) << step.key;
+        if (step.refused) {
+            EXPECT_TRUE(answer.value("errormsg").toString().contains("at most 2")) << step.key;
+        }
+    }
+    EXPECT_EQ(get("first"), "1b");
+    EXPECT_EQ(get("second"), "2");
+    EXPECT_TRUE(get("third").isNull());
+    EXPECT_EQ(get("hostAccent"), "#ffffff");
+    EXPECT_FALSE(theme->dynamicPropertyNames().contains("third"));
+
+    // A name taken back (no value) frees its place; a new API object reads the names and shares the bound.
+    EXPECT_EQ(call(QStringLiteral("setCommonProperty"), QJsonObject { { "key", "second" } }), QJsonObject());
+    EXPECT_EQ(set("third", "3"), QJsonObject());
+    delete api.data();
+    api = new EnvJsApi(&container, host);
+    EXPECT_EQ(get("third"), "3");
+    EXPECT_EQ(set("fourth", "4").value("callstatus"), "error");
 }
 
 class OpenLocalPathTest : public EnvMethodsTest {

@@ -1,3 +1,5 @@
+#include "base/ikpivranetwork.h"
+#include "base/kpivrabaselib.h"
 #include "control/eventstreamcontrol.h"
 #include "control/recorder.h"
 #include "plax/kpluginssettings.h"
@@ -19,8 +21,13 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
 
 using pivratest::waitFor;
 
@@ -504,6 +511,87 @@ TEST_F(JsApiHttpTest, ClosedStreamSendsNothingMore)
     EXPECT_EQ(container.pageCallbacks().size(), before);
     for (const KxPageMessage& m : container.pageCallbacks())
         EXPECT_FALSE(parse(m.payload).value("end").toBool());
+}
+
+TEST_F(JsApiHttpTest, AllStreamsOfAPageEndWhenThePageOrItsObjectGoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        { "navigation", [this] { container.loadURL(QUrl(QStringLiteral("https://other.example.com/"))); } },
+        { "object deleted", [this] { delete api.data(); } },
+    };
+    // As many as the network manager connects to one host at a time.
+    const int streams = 6;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(waitFor([] { return storestub::servedEventStreams() == 0; })) << "streams of an earlier test";
+        control::clearEventStreams();
+        if (!api)
+            api = new TestApi(&container, nullptr);
+        QStringList ids;
+        for (int i = 0; i < streams; ++i) {
+            const QJsonObject opened = parse(container.callFromPage(QStringLiteral("ssePost"),
+                json(QJsonObject { { "url", server.url(QStringLiteral("/sse/stream?endless=1")) } })));
+            ids.append(opened.value("session_id").toString());
+        }
+        ASSERT_TRUE(waitFor([&] { return storestub::servedEventStreams() == streams; })) << c.name;
+        container.callFromPage(QStringLiteral("sseClose"), json(QJsonObject { { "session_id", ids.first() } }));
+
+        c.leave();
+        EXPECT_EQ(control::eventStreamCloses(), ids) << c.name;
+        EXPECT_EQ(control::heldEventStreams(), 0) << c.name;
+        EXPECT_TRUE(waitFor([] { return storestub::servedEventStreams() == 0; }))
+            << c.name << ": " << storestub::servedEventStreams() << " streams still connected";
+    }
+
+    // The next page's stream gets a connection.
+    api = new TestApi(&container, nullptr);
+    const QJsonObject opened = parse(container.callFromPage(
+        QStringLiteral("ssePost"), json(QJsonObject { { "url", server.url(QStringLiteral("/sse/stream")) } })));
+    container.callFromPage(QStringLiteral("sseRead"),
+        json(QJsonObject { { "session_id", opened.value("session_id") } }), QStringLiteral("onEvents"));
+    EXPECT_FALSE(callbacksTo(QStringLiteral("onEvents")).isEmpty());
+}
+
+TEST_F(JsApiHttpTest, TheStandInEndsUnansweredStreamsAtTheirLimitAndForgetsEndedOnes)
+{
+    // Takes connections and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QPointer<QTcpSocket>> accepted;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            accepted.append(socket);
+    });
+    const auto connected = [&accepted] {
+        return int(std::count_if(accepted.cbegin(), accepted.cend(),
+            [](const QPointer<QTcpSocket>& s) { return s && s->state() == QAbstractSocket::ConnectedState; }));
+    };
+    IKPivraNetWork* network = getPivraNetWork();
+    ASSERT_NE(network, nullptr);
+
+    struct Case {
+        QString url;
+        int limitMs;
+        int endCode;
+    };
+    const Case cases[] = {
+        { QStringLiteral("http://127.0.0.1:%1/sse").arg(silent.serverPort()), 200, int(QNetworkReply::TimeoutError) },
+        { server.url(QStringLiteral("/sse/stream")), 60000, int(QNetworkReply::NoError) },
+    };
+    for (const Case& c : cases) {
+        const QString id = network->openEventStream(QUrl(c.url), {}, 6, {}, {}, {}, 0, c.limitMs, 0, 1);
+        QList<QVariantMap> batches;
+        network->readEventStream(id, [&batches](const QVariantMap& events) { batches.append(events); });
+        ASSERT_TRUE(waitFor([&] { return !batches.isEmpty() && batches.last().value("end").toBool(); }))
+            << qPrintable(c.url);
+        EXPECT_EQ(batches.last().value("error_code").toInt(), c.endCode) << qPrintable(c.url);
+        EXPECT_EQ(control::heldEventStreams(), 0) << qPrintable(c.url);
+    }
+    EXPECT_EQ(accepted.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return connected() == 0; }));
 }
 
 TEST(JsApiHttpNoNetworkTest, WithoutTheNetworkServiceStreamsAreRefused)

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +26,11 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+// Qt's object hooks (3: an object is made, 4: it goes), as debugging tools use them.
+extern quintptr Q_CORE_EXPORT qtHookData[];
 
 using kpivra::KModifyCustomPropsErrorInfo;
 using kpivra::KCustomPropsHelper::asyncModifyCustomProps;
@@ -73,6 +81,65 @@ QString describe(const QList<CustomProperty>& properties)
         parts << QStringLiteral("%1(%2)=%3").arg(property.name).arg(property.pid).arg(property.value);
     return parts.join(QStringLiteral(", "));
 }
+
+// The QObjects made while it lives and not yet destroyed, through Qt's object hooks.
+class LiveObjects {
+public:
+    LiveObjects()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_objects.clear();
+        m_add = std::exchange(qtHookData[kAddHook], reinterpret_cast<quintptr>(&added));
+        m_remove = std::exchange(qtHookData[kRemoveHook], reinterpret_cast<quintptr>(&removed));
+        s_add = m_add;
+        s_remove = m_remove;
+    }
+    ~LiveObjects()
+    {
+        QMutexLocker lock(&s_mutex);
+        qtHookData[kAddHook] = m_add;
+        qtHookData[kRemoveHook] = m_remove;
+        s_objects.clear();
+    }
+    LiveObjects(const LiveObjects&) = delete;
+    LiveObjects& operator=(const LiveObjects&) = delete;
+
+    // Timers of every kind, the one-shot ones Qt makes for QTimer::singleShot included.
+    static int timers()
+    {
+        QMutexLocker lock(&s_mutex);
+        return int(std::count_if(s_objects.cbegin(), s_objects.cend(), [](QObject* object) {
+            return object->inherits("QTimer") || qstrcmp(object->metaObject()->className(), "QSingleShotTimer") == 0;
+        }));
+    }
+
+private:
+    static constexpr int kAddHook = 3;
+    static constexpr int kRemoveHook = 4;
+    using Hook = void (*)(QObject*);
+
+    static void added(QObject* object)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_objects.insert(object);
+        if (s_add)
+            reinterpret_cast<Hook>(s_add)(object);
+    }
+    static void removed(QObject* object)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_objects.remove(object);
+        if (s_remove)
+            reinterpret_cast<Hook>(s_remove)(object);
+    }
+
+    static inline QMutex s_mutex;
+    static inline QSet<QObject*> s_objects;
+    static inline quintptr s_add = 0;
+    static inline quintptr s_remove = 0;
+    quintptr m_add = 0;
+    quintptr m_remove = 0;
+};
 
 class CustomPropsTest : public testing::Test {
 protected:
@@ -351,6 +418,25 @@ TEST_F(CustomPropsTest, TimeOutAnswersOnceAndALateCopyIsReusedNextTime)
     EXPECT_EQ(again.output, output);
     EXPECT_EQ(fileBytes(output), late);
     EXPECT_EQ(events().size(), 2);
+}
+
+TEST_F(CustomPropsTest, AnsweredCallsLeaveNoTimerBehind)
+{
+    const QString source = writeSource(packagetest::makePackage(Kind::WordProcessing));
+    const LiveObjects live;
+    std::vector<std::shared_ptr<Answer>> answers;
+    for (int i = 0; i < 20; ++i)
+        answers.push_back(start(source, { { "k", "v" } }, QStringLiteral("copy%1").arg(i), 60000));
+    ASSERT_TRUE(pivratest::waitFor(
+        [&answers] {
+            return std::all_of(answers.cbegin(), answers.cend(), [](const auto& a) { return a->successes == 1; });
+        },
+        20000));
+    EXPECT_TRUE(pivratest::waitFor([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return LiveObjects::timers() == 0;
+    })) << LiveObjects::timers()
+        << " timers of answered calls";
 }
 
 TEST_F(CustomPropsTest, TimerDoesNotAnswerAgainAfterTheWorker)

@@ -1,6 +1,7 @@
 #include "support/ugcsteplog.h"
 
 #include "base/legacy/thread/kthreadrunnerregistry.h"
+#include "plax/kpluginssettings.h"
 #include "support/testenvironment.h"
 
 #include <atomic>
@@ -43,6 +44,17 @@ bool UgcStepLog::waitForAnswer(int timeoutMs) const
 QString failureCall(int code)
 {
     return QStringLiteral("failure:%1").arg(code);
+}
+
+void setUgcStepTimeout(const QVariant& ms)
+{
+    plax::KPluginsSettings settings;
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    if (ms.isValid())
+        settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
+    else
+        settings.remove(QStringLiteral("ugcStepTimeout"));
+    settings.sync();
 }
 
 std::shared_ptr<QSemaphore> blockDefaultWorker()

@@ -5,6 +5,7 @@
 
 #include <QSemaphore>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ struct UgcStepLog {
     // Runs the event loop until the step answered; false after timeoutMs.
     bool waitForAnswer(int timeoutMs = 5000) const;
 };
+
+// Sets the plug-in setting "ugcStepTimeout" (group "kpivracommon") in ms; an invalid value removes it.
+void setUgcStepTimeout(const QVariant& ms);
 
 // "failure:<code>".
 QString failureCall(int code);

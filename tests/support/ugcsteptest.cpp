@@ -25,6 +25,7 @@ void UgcStepTest::SetUp()
     settings.beginGroup(QStringLiteral("kpivracommon"));
     settings.setValue(QStringLiteral("ugcTransferHosts"), QStringList { QStringLiteral("127.0.0.1") });
     settings.setValue(QStringLiteral("ugcCloudDeleteUrl"), server.url(QStringLiteral("/cloud/api/v1/files/delete")));
+    settings.remove(QStringLiteral("ugcUploadRoots"));
     settings.endGroup();
     settings.sync();
     control::clearKpivrabase();

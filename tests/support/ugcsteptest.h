@@ -17,8 +17,8 @@ namespace pivratest {
 
 // A fixture for UGC steps that talk to the store: a fresh stand-in store server as the "pivraapivym"
 // domain, the store's base library (network service) and the core-lite library installed, the
-// server's host allowed for transfers, the cloud delete URL pointed at the server, and the
-// stand-ins' recorders cleared.
+// server's host allowed for transfers, the cloud delete URL pointed at the server, no upload roots
+// set, and the stand-ins' recorders cleared.
 class UgcStepTest : public testing::Test {
 protected:
     void SetUp() override;

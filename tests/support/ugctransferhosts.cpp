@@ -13,4 +13,13 @@ void setUgcTransferHosts(const QStringList& hosts)
     settings.sync();
 }
 
+void clearUgcTransferHosts()
+{
+    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    settings.remove(QStringLiteral("ugcTransferHosts"));
+    settings.endGroup();
+    settings.sync();
+}
+
 } // namespace pivratest

@@ -122,6 +122,18 @@ protected:
         return server.url(QStringLiteral("/store/ugc.html"));
     }
 
+    // Shows the page of script in container, with the UGC handler on a consumer's API object.
+    ConsumerApi* openPage(KxWebViewContainer& container, const QString& script)
+    {
+        container.resize(480, 320);
+        auto* api = new ConsumerApi(&container, nullptr);
+        api->initHandlers();
+        api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
+        container.show();
+        container.loadURL(QUrl(page(script)));
+        return api;
+    }
+
     QString picture()
     {
         QImage image(160, 120, QImage::Format_RGB32);
@@ -180,12 +192,7 @@ TEST_F(UgcHandlerEngineTest, PageUploadsInsertsDeletesAndCancelsItsOwnResource)
     answerDialog.start(50);
 
     KxWebViewContainer container;
-    container.resize(480, 320);
-    auto* api = new ConsumerApi(&container, nullptr);
-    api->initHandlers();
-    api->setHandler(QStringLiteral("pivra.ugc"), new KPivraUgcResourceHandler(api, api));
-    container.show();
-    container.loadURL(QUrl(page(QString::fromLatin1(kPageScript))));
+    ConsumerApi* api = openPage(container, QString::fromLatin1(kPageScript));
 
     ASSERT_TRUE(pivratest::waitFor([&] { return !api->reports.isEmpty(); }, kTimeoutMs));
     const QJsonArray log = api->reports.first().value("log").toArray();
@@ -245,6 +252,51 @@ TEST_F(UgcHandlerEngineTest, PageUploadsInsertsDeletesAndCancelsItsOwnResource)
     EXPECT_EQ(cloud().recordCount(), 0);
     // Only the first upload's thumbnail was stored; the cancelled upload stored none.
     EXPECT_EQ(cloud().objectCount(), 1);
+}
+
+// The host exported a table and its thumbnail into the temporary folder; the page uploads them by path.
+TEST_F(UgcHandlerEngineTest, PageUploadsATableTheHostExportedByPath)
+{
+    QTemporaryDir exports(QDir::tempPath() + QStringLiteral("/host-export-XXXXXX"));
+    ASSERT_TRUE(exports.isValid());
+    const QString table = exports.filePath(QStringLiteral("Sheet1.xlsx"));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("exported table");
+    file.close();
+    QImage thumbnail(120, 80, QImage::Format_RGB32);
+    thumbnail.fill(Qt::darkGreen);
+    const QString thumb = exports.filePath(QStringLiteral("Sheet1.png"));
+    ASSERT_TRUE(thumbnail.save(thumb, "PNG"));
+
+    const QJsonObject info { { "resType", "table" }, { "appType", "calvo" }, { "localFilePath", table },
+        { "localThumbFilePaths", QJsonArray { thumb } } };
+    const QString script = QStringLiteral(R"(
+var log = [];
+function finish(name, v) { log.push({ name: name, value: v }); pivra.call('report', { log: log }); }
+window.onUploadUgcResourceSuccess = function (v) { finish('onUploadUgcResourceSuccess', v); };
+window.onUploadUgcResourceError = function (v) { finish('onUploadUgcResourceError', v); };
+window.ugc = { onUpload: function (v) { log.push({ name: 'onUpload', value: v }); } };
+pivra.call('pivra.ugc.uploadUgcResource', { resInfo: %1 }, 'ugc.onUpload');
+)")
+                               .arg(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+
+    KxWebViewContainer container;
+    ConsumerApi* api = openPage(container, script);
+
+    ASSERT_TRUE(pivratest::waitFor([&] { return !api->reports.isEmpty(); }, kTimeoutMs));
+    const QJsonArray log = api->reports.first().value("log").toArray();
+    const std::string shown = QJsonDocument(log).toJson().toStdString();
+    const QList<QJsonObject> successes = entries(log, "onUploadUgcResourceSuccess");
+    ASSERT_EQ(successes.size(), 1) << shown;
+    const QJsonObject uploaded = successes.first().value("data").toObject();
+    EXPECT_EQ(uploaded.value("resType").toString(), QStringLiteral("table"));
+    EXPECT_FALSE(uploaded.value("id").toString().isEmpty()) << shown;
+    EXPECT_EQ(uploaded.value("previewCdnLinks").toArray().size(), 1) << shown;
+    EXPECT_EQ(cloud().fileCount(), 1);
+    EXPECT_EQ(cloud().recordCount(), 1);
+    EXPECT_EQ(cloud().objectCount(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no dialog";
 }
 
 } // namespace

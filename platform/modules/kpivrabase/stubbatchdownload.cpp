@@ -202,6 +202,8 @@ void StubBatchDownload::onItemProgress(const QString& taskId, quint64 serial, in
         sumReceived += task->received[i];
         sumTotal += task->total[i];
     }
+    if (sumTotal == 0)
+        return;
     // 100 is kept for the moment every file is stored.
     const int percent = static_cast<int>(qMin<qint64>(99, sumReceived * 100 / sumTotal));
     if (percent <= task->lastPercent)

@@ -41,16 +41,19 @@ void StubNetWork::request(const QUrl& url, const QVariantMap& args, int method, 
     const QVariantMap headers = args.value(QStringLiteral("header")).toMap();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key().toUtf8(), it.value().toString().toUtf8());
+    const int limit = control::networkTimeoutLimit();
+    if (limit > 0 && (timeoutMs <= 0 || timeoutMs > limit))
+        timeoutMs = limit;
     if (timeoutMs > 0)
         req.setTransferTimeout(timeoutMs);
     const QByteArray body = args.value(QStringLiteral("data")).toString().toUtf8();
     QNetworkReply* reply = nullptr;
     switch (method) {
-    case 2:
-    case 3:
+    case IKPivraNetWork::AddRecordMethod:
+    case IKPivraNetWork::UploadInfoMethod:
         reply = m_network->post(req, body);
         break;
-    case 4:
+    case IKPivraNetWork::RemoveRecordMethod:
         reply = m_network->deleteResource(req);
         break;
     default:
@@ -131,8 +134,23 @@ QString StubNetWork::openEventStream(const QUrl& url, const QVariantMap& args, i
         req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = m_network->post(req, args.value(QStringLiteral("data")).toByteArray());
     m_streams.insert(sessionId, Stream { reply, {}, {} });
+    control::setHeldEventStreams(m_streams.size());
     connect(reply, &QNetworkReply::readyRead, this, [this, sessionId]() { readStream(sessionId); });
     connect(reply, &QNetworkReply::finished, this, [this, sessionId]() { endStream(sessionId); });
+    if (timeoutMs > 0) {
+        // The limit is for the server's answer; a stream that answered may stay open as long as it likes.
+        auto* limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        connect(reply, &QNetworkReply::metaDataChanged, limit, &QTimer::stop);
+        connect(limit, &QTimer::timeout, this, [this, sessionId]() {
+            auto it = m_streams.find(sessionId);
+            if (it == m_streams.end() || !it->reply)
+                return;
+            it->timedOut = true;
+            it->reply->abort();
+        });
+        limit->start(timeoutMs);
+    }
     return sessionId;
 }
 
@@ -149,6 +167,7 @@ void StubNetWork::closeEventStream(const QString& sessionId)
 {
     control::recordEventStreamClose(sessionId);
     const Stream stream = m_streams.take(sessionId);
+    control::setHeldEventStreams(m_streams.size());
     if (stream.reply) {
         stream.reply->disconnect(this);
         stream.reply->abort();
@@ -187,9 +206,13 @@ void StubNetWork::endStream(const QString& sessionId)
     QVariantMap end;
     end.insert(QStringLiteral("session_id"), sessionId);
     end.insert(QStringLiteral("end"), true);
-    end.insert(QStringLiteral("error_code"), static_cast<int>(it->reply->error()));
+    end.insert(QStringLiteral("error_code"),
+        it->timedOut ? static_cast<int>(QNetworkReply::TimeoutError) : static_cast<int>(it->reply->error()));
     end.insert(QStringLiteral("status"), it->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    it->reply->disconnect(this);
     it->reply->deleteLater();
+    it->reply = nullptr;
+    it->ended = true;
     deliver(sessionId, end);
 }
 
@@ -212,6 +235,10 @@ void StubNetWork::flushLater(const QString& sessionId)
         const QList<QVariantMap> batches = it->pending;
         it->pending.clear();
         const EventsCallback receiver = it->receiver;
+        if (it->ended) {
+            m_streams.erase(it);
+            control::setHeldEventStreams(m_streams.size());
+        }
         for (const QVariantMap& events : batches)
             receiver(events);
     });

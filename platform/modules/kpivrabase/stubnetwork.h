@@ -13,8 +13,10 @@ class QNetworkReply;
 // The network service: requests go out for real through Qt Network and are recorded. Method codes
 // of request: 1 GET, 2 and 3 POST of args "data" with the headers of args "header", 4 DELETE; any
 // other code GET. uploadObject POSTs the bytes to <"pivraapivym" base>/obx/upload?bucket=&folder=&suffix=
-// and hands "data"."name" of the answer to onUploaded (a reply without a name fails). Callbacks come
-// on the GUI thread, after the call returns.
+// and hands "data"."name" of the answer to onUploaded (a reply without a name fails). An event stream
+// whose server has not answered within its time limit is aborted and ends with error code 4; an
+// ended stream is forgotten once its last batch has been read. Callbacks come on the GUI thread,
+// after the call returns.
 class StubNetWork : public QObject, public IKPivraNetWork {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ private:
         QPointer<QNetworkReply> reply;
         EventsCallback receiver;
         QList<QVariantMap> pending;
+        bool timedOut = false;
+        bool ended = false;
     };
 
     void readStream(const QString& sessionId);

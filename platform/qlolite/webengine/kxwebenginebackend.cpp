@@ -373,4 +373,5 @@ void KxWebEngineBackend::endReadiness()
         return;
     m_pageReady = false;
     emit pageDisconnected();
+    m_container->reportDocumentEnded();
 }

@@ -7,6 +7,7 @@
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 #include "jsapi/kpivracommonjsapi.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxwebviewasynjsobject.h"
@@ -29,17 +30,8 @@ QString callingDocument(const KxWebViewJSApiHandler& handler)
     return js ? js->callDocument() : QString();
 }
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
-
-void setOk(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_ok;
-    ctx.result()[g_str_errormsg] = "success";
-}
+using pageanswer::setError;
+using pageanswer::setSuccess;
 
 QVariantMap codeResult(int code)
 {
@@ -62,15 +54,6 @@ void setInvalidService(KxWebViewJSContext& ctx)
 {
     setError(ctx, "invalid service");
     setResultMap(ctx, codeResult(KUgcEnum::NO_SUPPORT));
-}
-
-// Whether path names a file inside the UGC download folder, after links are resolved: the files the
-// library itself wrote, which a page may name again.
-bool isLibraryMadeFile(const QString& path)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(UGCPath::getDownloadRootDirPath()).canonicalFilePath();
-    return !file.isEmpty() && !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + QLatin1Char('/'));
 }
 
 // A download or a delete names the store record and the cloud file.
@@ -107,15 +90,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         return;
     KUgcResourceInfo record = param.resInfo;
     record.errorCode = KUgcEnum::SUCCESS;
-    for (const QString& thumb : qAsConst(record.localThumbFilePaths)) {
-        if (!isLibraryMadeFile(thumb)) {
-            setError(ctx, "input json invalid. resInfo.localThumbFilePaths may only name files of the UGC folder.");
+    // Page-named files go on as resolved, so that a link changed later cannot point elsewhere.
+    for (QString& thumb : record.localThumbFilePaths) {
+        thumb = UGCPath::resolvePageUploadFile(thumb);
+        if (thumb.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localThumbFilePaths must name regular files of the user in the UGC "
+                "folder, the temporary folder or an upload root.");
             return;
         }
     }
     if (!record.localFilePath.isEmpty()) {
-        if (!isLibraryMadeFile(record.localFilePath)) {
-            setError(ctx, "input json invalid. resInfo.localFilePath may only name a file of the UGC folder.");
+        record.localFilePath = UGCPath::resolvePageUploadFile(record.localFilePath);
+        if (record.localFilePath.isEmpty()) {
+            setError(ctx,
+                "input json invalid. resInfo.localFilePath must name a regular file of the user in the UGC folder, "
+                "the temporary folder or an upload root.");
             return;
         }
     } else {
@@ -140,7 +130,7 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
         if (!js)
             return;
         if (chosen.isEmpty()) {
-            setOk(ctx);
+            setSuccess(ctx);
             setResultMap(ctx, codeResult(KUgcEnum::USER_CANCEL));
             return;
         }
@@ -177,20 +167,22 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
 void KPivraUgcResourceHandler::onUploadStorageInfo(
     const KUgcResourceInfo& record, const QString& callback, qint64 used, qint64 total)
 {
-    if (ugcService->cloudFileProxy()->isPersonalWorkspaceForbid()) {
-        replyCode(callback, KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID);
-        return;
-    }
-    const qint64 size = QFileInfo(record.localFilePath).size();
-    if (size >= total - used) {
-        replyCode(callback, KUgcEnum::CLOUD_SPACE_NOT_ENOUGH);
-        return;
-    }
-    const qint64 limit = KUgcResourceFileCheckAction::uploadSizeLimit();
-    if (size >= limit) {
-        QVariantMap result = codeResult(KUgcEnum::FILE_SIZE_OVER_LIMIT);
-        result.insert(QStringLiteral("cloudFileSizeLimit"), limit);
+    KUgcUploadPreCheck check;
+    check.workspaceForbidden = ugcService->cloudFileProxy()->isPersonalWorkspaceForbid();
+    check.size = QFileInfo(record.localFilePath).size();
+    check.used = used;
+    check.total = total;
+    check.sizeLimit = KUgcResourceFileCheckAction::uploadSizeLimit();
+    const int refusal = check.firstRefusal(
+        { KUgcUploadPreCheck::WorkspaceRule, KUgcUploadPreCheck::FreeSpaceRule, KUgcUploadPreCheck::SizeLimitRule });
+    if (refusal == KUgcEnum::FILE_SIZE_OVER_LIMIT) {
+        QVariantMap result = codeResult(refusal);
+        result.insert(QStringLiteral("cloudFileSizeLimit"), check.sizeLimit);
         replyToCallback(callback, result, false);
+        return;
+    }
+    if (refusal != KUgcEnum::SUCCESS) {
+        replyCode(callback, refusal);
         return;
     }
     startUpload(record, callback);
@@ -203,7 +195,7 @@ void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
     const QString document = callingDocument(*this);
-    const auto progress = [self, taskId, document](KUgcResourceInfo info, int percent) {
+    const auto progress = [self, taskId, document](const KUgcResourceInfo& info, int percent) {
         if (self) {
             const DocumentScope scope(self->jsObject(), document);
             self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
@@ -248,7 +240,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
     const QString document = ctx.document();
-    task->progressCallback = [self, taskId, document](KUgcResourceInfo info, int percent) {
+    const auto progress = [self, taskId, document](const KUgcResourceInfo& info, int percent) {
         if (!self)
             return;
         const DocumentScope scope(self->jsObject(), document);
@@ -256,6 +248,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
         event.insert(QStringLiteral("percent"), percent);
         self->callbackToJS(QStringLiteral("onDownloadProgress"), formatResult(event));
     };
+    task->progressCallback = progress;
     // After the event: the insert hook on success, the function error on failure.
     const auto finished
         = [self, guard, taskId, document](const QString& name, const KUgcResourceInfo& info, bool success) {
@@ -281,7 +274,7 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     task->failureCallback
         = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadError"), info, false); };
     task->run();
-    setOk(ctx);
+    setSuccess(ctx);
     QVariantMap result = codeResult(KUgcEnum::SUCCESS);
     result.insert(QStringLiteral("taskId"), taskId);
     setResultMap(ctx, result);
@@ -453,10 +446,7 @@ void KPivraUgcResourceHandler::publishMsg(pivra::FunctionError code, const QStri
 
 void KPivraUgcResourceHandler::replyToCallback(const QString& callback, const QVariantMap& result, bool success)
 {
-    const QVariantMap answer = { { QStringLiteral("callstatus"), QStringLiteral("ok") },
-        { QStringLiteral("errormsg"), success ? QStringLiteral("success") : QStringLiteral("error") },
-        { QStringLiteral("result"), result } };
-    callbackToJS(callback, jsonText(answer));
+    callbackToJS(callback, jsonText(pageanswer::ugcCallbackAnswer(result, success)));
 }
 
 void KPivraUgcResourceHandler::replyCode(const QString& callback, int code)

@@ -28,8 +28,10 @@ class KxWebViewJSContext;
 // and "onDownload{Progress,Success,Error}" ({"result": {...}}). Without the core-lite library the
 // cloud queries answer {"code": NO_SUPPORT}.
 //
-// Only local files the user chose in the file dialog of the call, or files inside the UGC download
-// folder, are uploaded: a page cannot name any other file ("localFilePath", "localThumbFilePaths").
+// Files a page names ("localFilePath", "localThumbFilePaths") are uploaded only when they are the
+// user's regular files in the UGC folder, the temporary folder (where the host writes its exports)
+// or the folders of the setting "ugcUploadRoots" (UGCPath::resolvePageUploadFile); any other is
+// refused before anything is sent. Without "localFilePath" the user chooses the file in a dialog.
 // Task ids are random texts, never reused; a task leaves the map when it ends or is cancelled.
 class KPivraUgcResourceHandler : public KxWebViewJSApiHandler {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "base/kapprunmonitor.h"
 #include "base/klogtags.h"
 #include "base/kpivrautils.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
@@ -181,8 +182,7 @@ void KPivraCommonUtilHandler::innerOpenUrl(KxWebViewJSContext& ctx)
 
 void KPivraCommonUtilHandler::postErrorResult(KxWebViewJSContext& ctx, const QString& message)
 {
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message.toStdString();
+    pageanswer::setError(ctx, message);
 }
 
 QSharedPointer<KAppContext> KPivraCommonUtilHandler::getAppContext(const QString& appId, const QString& src,

@@ -3,6 +3,7 @@
 #include "base/ikpivranetwork.h"
 #include "base/kpivrabaselib.h"
 #include "base/kpivrautils.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kpluginmanager.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-void setError(KxWebViewJSContext& ctx, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message;
-}
+using pageanswer::setError;
 
 QString featureListOf(const QString& pluginName)
 {
@@ -148,8 +145,7 @@ void KPivraJsUtilHandler::getPluginFeatureList(KxWebViewJSContext& ctx)
     }
     IKPivraNetWork* network = getPivraNetWork();
     if (!network) {
-        ctx.result()[g_str_callstatus] = g_str_error;
-        ctx.result()["message"] = "getPivraNetWork failed";
+        pageanswer::setErrorMessage(ctx, "getPivraNetWork failed");
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "jsapi/handlers/kpivrasafejslitecommonutilhandler.h"
 
 #include "jsapi/handlers/kpivracommonutilhandler.h"
+#include "jsapi/pageanswer.h"
 #include "plax/plaxdirs.h"
 #include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-void setError(KxWebViewJSContext& ctx, const char* key, const char* message)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[key] = message;
-}
+using pageanswer::setError;
+using pageanswer::setErrorMessage;
+using pageanswer::setErrorMsg;
 
 // The path as the system resolves it, one name at a time, so a link before ".." is followed first;
 // empty when a link on the way points nowhere yet, as writing through it would create its target.
@@ -105,7 +104,7 @@ void KPivraSafeJsLiteCommonUtilHandler::isFileExist(KxWebViewJSContext& ctx)
 {
     const QString path = parseContextArgs(ctx, true).value(QStringLiteral("path")).toString();
     if (!path.isEmpty() && QFileInfo(path).path() != QLatin1String(".")) {
-        setError(ctx, g_str_errormsg, "path must be a file name.");
+        setError(ctx, "path must be a file name.");
         return;
     }
     commonUtil->isFileExist(ctx);
@@ -144,11 +143,11 @@ void KPivraSafeJsLiteCommonUtilHandler::download(KxWebViewJSContext& ctx)
     const QString url = args.value(QStringLiteral("url")).toString();
     const QString path = args.value(QStringLiteral("path")).toString();
     if (url.isEmpty() || !plax::ksafe::KProcess::checkUrl(url)) {
-        setError(ctx, "msg", "empty url or is not legal");
+        setErrorMsg(ctx, "empty url or is not legal");
         return;
     }
     if (!isAllowedDownloadTarget(path)) {
-        setError(ctx, "message", "select file is not legal");
+        setErrorMessage(ctx, "select file is not legal");
         return;
     }
     commonUtil->download(ctx);

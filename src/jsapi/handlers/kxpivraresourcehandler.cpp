@@ -1,6 +1,7 @@
 #include "jsapi/handlers/kxpivraresourcehandler.h"
 
 #include "base/kpivrautils.h"
+#include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/kxwebviewjscontext.h"
 
@@ -57,8 +58,7 @@ void KxPivraResourceHandler::answerOk(KxWebViewJSContext& ctx, const Json::Value
 
 void KxPivraResourceHandler::answerError(KxWebViewJSContext& ctx, const QString& message)
 {
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = message.toStdString();
+    pageanswer::setError(ctx, message);
 }
 
 QString KxPivraResourceHandler::requireAppId(KxWebViewJSContext& ctx, const QVariantMap& args)

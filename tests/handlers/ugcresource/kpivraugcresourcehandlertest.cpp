@@ -1,15 +1,19 @@
 #include "handlers/ugcresource/kpivraugcresourcehandler.h"
 
 #include "control/cloudfilecontrol.h"
+#include "control/kpivrabasecontrol.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
 #include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
+#include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
+#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kxwebviewcontainer.h"
 #include "support/stubjsapi.h"
+#include "support/ugcsteplog.h"
 #include "support/ugcsteptest.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,9 +32,16 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kTenMiB = 10485760;
+
+using storestub::StoreStubCloud;
+
+using pivratest::setUgcStepTimeout;
 
 QJsonObject parse(const QString& text)
 {
@@ -39,6 +51,13 @@ QJsonObject parse(const QString& text)
 QString json(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QImage pictureOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
 }
 
 QJsonObject codeResult(int code, const char* key)
@@ -100,6 +119,7 @@ protected:
     void TearDown() override
     {
         delete api;
+        setUgcStepTimeout(QVariant());
         UgcStepTest::TearDown();
     }
 
@@ -165,6 +185,57 @@ protected:
             const auto* service = handler->findChild<KPivraResourceUgcService*>();
             return !service || service->findChildren<KUgcServiceTask*>().isEmpty();
         });
+    }
+
+    // A picture the user uploaded earlier: its cloud file and store record, and the page's record.
+    QJsonObject storedPicture(qint64* fileId)
+    {
+        *fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
+        const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
+        QJsonObject info = resInfo("picture");
+        info.insert("id", QString::number(recordId));
+        info.insert("suffix", "png");
+        info.insert("cloudFileId", QString::number(*fileId));
+        return info;
+    }
+
+    QString pictureFile(const QString& name = QStringLiteral("photo.png"))
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = QDir(dir.path()).filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // A picture upload started by the page; ready once a request of operation is held at the store.
+    struct HeldUpload {
+        QString taskId;
+        QPointer<KUgcCloudResourceUploadAction> uploadStep; // ends itself once its undo is done
+    };
+    HeldUpload uploadHeldAt(StoreStubCloud::Operation operation)
+    {
+        cloud().hold(operation);
+        handler->chosenFile = pictureFile();
+        upload(resInfo("picture"));
+        HeldUpload held;
+        EXPECT_TRUE(waitSent("onUpload"));
+        if (!sentTo("onUpload").isEmpty())
+            held.taskId = sentTo("onUpload").last().value("result").toObject().value("taskId").toString();
+        EXPECT_TRUE(pivratest::waitFor([&] { return cloud().heldCount(operation) == 1; }, 15000));
+        const QList<KUgcCloudResourceUploadAction*> steps = handler->findChildren<KUgcCloudResourceUploadAction*>();
+        EXPECT_EQ(steps.size(), 1);
+        held.uploadStep = steps.value(0);
+        return held;
+    }
+    static bool waitGone(const QPointer<KUgcCloudResourceUploadAction>& step)
+    {
+        return pivratest::waitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return step.isNull();
+            },
+            15000);
     }
 
     KUgcServiceTask* onlyTask() const
@@ -244,33 +315,107 @@ TEST_F(UgcHandlerTest, RealDialogOffersTheTypesSuffixesAndCancelAnswersInTheResu
     EXPECT_EQ(handler->findChild<KPivraResourceUgcService*>()->findChildren<KUgcServiceTask*>().size(), 0);
 }
 
-TEST_F(UgcHandlerTest, RefusesLocalFilesThePageNames)
+TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
 {
-    const QString outside = fileWith(QStringLiteral("secret.png"), "private");
+    // Only the folder "allowed" is an upload root; the temporary folder is then no longer one.
+    const QString allowed = QDir(dir.path()).filePath("allowed");
+    const QString outside = QDir(dir.path()).filePath("outside");
+    QDir().mkpath(allowed);
+    QDir().mkpath(outside);
+    {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.setValue(QStringLiteral("ugcUploadRoots"), QStringList { allowed });
+        settings.endGroup();
+    }
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString table = write(allowed + "/table.xlsx", "exported table");
+    const QString thumb = allowed + "/thumb.png";
+    ASSERT_TRUE(pictureOf(QSize(40, 30)).save(thumb, "PNG"));
+    const QString secret = write(outside + "/secret.png", "private");
+    QFile::copy(thumb, outside + "/thumb.png");
+    QFile::link(outside + "/thumb.png", allowed + "/out.png");
+    QFile::link("/dev/null", allowed + "/null.png");
+    QFile::link(thumb, allowed + "/in.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(allowed + "/pipe.png").constData(), 0600), 0);
+    const QString foreign = write(allowed + "/foreign.png", "another user's");
+    const bool chowned = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
     const QString ugcFolder = UGCPath::getDownloadSavedDirPath(
         KUgcResourceInfo::fromMap({ { "resType", "picture" }, { "id", "7" }, { "md5", "abc" } }));
     const QString downloaded = QDir(ugcFolder).filePath(QStringLiteral("7.png"));
-    QFile::copy(outside, downloaded);
-    const QString escape = QDir(ugcFolder).filePath(QStringLiteral("../../../../../..")) + outside;
+    QFile::copy(thumb, downloaded);
+    const QString tempFile = write(QDir::tempPath() + "/pivra-ugc-handler-test.png", "temporary");
 
-    for (const QString& path : { outside, escape }) {
+    QStringList refused = { secret, allowed + "/../outside/secret.png", allowed + "/out.png", allowed,
+        allowed + "/null.png", allowed + "/pipe.png", allowed + "/missing.png", tempFile, "relative.png" };
+    if (chowned)
+        refused << foreign;
+    const QJsonObject fileError { { "callstatus", "error" },
+        { "errormsg",
+            "input json invalid. resInfo.localFilePath must name a regular file of the user in the UGC folder, the "
+            "temporary folder or an upload root." } };
+    const QJsonObject thumbError { { "callstatus", "error" },
+        { "errormsg",
+            "input json invalid. resInfo.localThumbFilePaths must name regular files of the user in the UGC folder, "
+            "the temporary folder or an upload root." } };
+    for (const QString& path : refused) {
         SCOPED_TRACE(path.toStdString());
-        QJsonObject info = resInfo("picture");
+        QJsonObject info = resInfo("table", "calvo");
         info.insert("localFilePath", path);
-        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
-        info.insert("localFilePath", downloaded);
-        info.insert("localThumbFilePaths", QJsonArray { path });
-        EXPECT_EQ(upload(info).value("callstatus").toString(), QStringLiteral("error"));
+        info.insert("localThumbFilePaths", QJsonArray { thumb });
+        EXPECT_EQ(upload(info), fileError);
+        info.insert("localFilePath", table);
+        info.insert("localThumbFilePaths", QJsonArray { thumb, path });
+        EXPECT_EQ(upload(info), thumbError);
     }
-    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+    EXPECT_TRUE(container.pageCallbacks().isEmpty()) << "nothing was asked or sent";
     EXPECT_TRUE(handler->dialogs.isEmpty());
+    EXPECT_FALSE(control::cloudEntryCalls().contains("GetCloudStorageInfo"));
 
-    // A file the library downloaded may be named again.
+    // A table with its thumbnail, one named through a link that stays inside, a downloaded file.
+    const struct {
+        QString file;
+        QString thumbnail;
+        const char* resType;
+    } accepted[] = {
+        { table, thumb, "table" },
+        { table, allowed + "/in.png", "singleshape" },
+        { downloaded, QString(), "picture" },
+    };
+    int finished = 0;
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.file.toStdString());
+        QJsonObject info = resInfo(c.resType, "calvo");
+        info.insert("localFilePath", c.file);
+        if (!c.thumbnail.isEmpty())
+            info.insert("localThumbFilePaths", QJsonArray { c.thumbnail });
+        EXPECT_EQ(upload(info), QJsonObject {});
+        ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess", ++finished))
+            << testing::PrintToString(sentTo("onUploadUgcResourceError"));
+        const QJsonObject data = sentTo("onUploadUgcResourceSuccess").last().value("data").toObject();
+        EXPECT_EQ(data.value("localFilePath").toString(), QFileInfo(c.file).canonicalFilePath());
+        EXPECT_FALSE(data.value("id").toString().isEmpty());
+    }
+    EXPECT_EQ(cloud().fileCount(), 3);
+    EXPECT_EQ(cloud().objectCount(), 3) << "each thumbnail was stored";
+
+    // Without the setting the temporary folder, where the host writes its exports, is allowed.
+    {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        settings.remove(QStringLiteral("ugcUploadRoots"));
+        settings.endGroup();
+    }
     QJsonObject info = resInfo("picture");
-    info.insert("localFilePath", downloaded);
+    info.insert("localFilePath", tempFile);
     EXPECT_EQ(upload(info), QJsonObject {});
-    ASSERT_TRUE(waitSent("onUpload"));
-    EXPECT_EQ(sentTo("onUpload").first().value("result").toObject().value("code").toInt(), 0);
+    EXPECT_TRUE(waitSent("onUploadUgcResourceError") || waitSent("onUploadUgcResourceSuccess", finished + 1));
+    QFile::remove(tempFile);
 }
 
 TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)
@@ -435,12 +580,8 @@ TEST_F(UgcHandlerTest, FailedDownloadsPublishTheirFunctionError)
 
 TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
 {
-    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "bytes");
-    const qint64 recordId = cloud().addRecord(QJsonObject { { "mb_name", "7.png" } });
-    QJsonObject info = resInfo("picture");
-    info.insert("id", QString::number(recordId));
-    info.insert("suffix", "png");
-    info.insert("cloudFileId", QString::number(fileId));
+    qint64 fileId = 0;
+    const QJsonObject info = storedPicture(&fileId);
 
     EXPECT_EQ(call("deleteUgcResource", { { "resInfo", info } }, "onDeleted"), QJsonObject {});
     ASSERT_TRUE(waitSent("onDeleted"));
@@ -458,6 +599,227 @@ TEST_F(UgcHandlerTest, DeleteRemovesRecordAndFileAndAnswersTheRecord)
     answer = sentTo("onDeletedAgain").first();
     EXPECT_EQ(answer.value("callstatus").toString(), QStringLiteral("ok"));
     EXPECT_EQ(answer.value("errormsg").toString(), QStringLiteral("error"));
+}
+
+TEST_F(UgcHandlerTest, ARetryFinishesADeleteThatStoppedAfterTheRecord)
+{
+    qint64 fileId = 0;
+    const QJsonObject info = storedPicture(&fileId);
+    storestub::StoreStubCloud::Rule refuse;
+    refuse.count = 1;
+    cloud().setRule(storestub::StoreStubCloud::CloudDelete, refuse);
+
+    call("deleteUgcResource", { { "resInfo", info } }, "onDeleted");
+    ASSERT_TRUE(waitSent("onDeleted"));
+    EXPECT_EQ(sentTo("onDeleted").first().value("errormsg").toString(), QStringLiteral("error"));
+    EXPECT_EQ(cloud().recordCount(), 0);
+    EXPECT_TRUE(cloud().hasFile(fileId));
+
+    call("deleteUgcResource", { { "resInfo", info } }, "onRetried");
+    ASSERT_TRUE(waitSent("onRetried"));
+    EXPECT_EQ(sentTo("onRetried").first().value("errormsg").toString(), QStringLiteral("success"));
+    EXPECT_EQ(cloud().fileCount(), 0);
+}
+
+TEST_F(UgcHandlerTest, EndingAnUploadWhileItsRecordIsAddedNeverLeavesARecordWithoutItsFile)
+{
+    enum End { Cancel, StepTimeout, ClientTimeout };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {
+        { "cancel", Cancel },
+        { "step time-out", StepTimeout },
+        { "client time-out", ClientTimeout },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud().reset();
+        container.takePageMessages();
+        control::clearLog();
+        setUgcStepTimeout(c.end == StepTimeout ? QVariant(1500) : QVariant());
+        control::setNetworkTimeoutLimit(c.end == ClientTimeout ? 1000 : 0);
+
+        const HeldUpload held = uploadHeldAt(StoreStubCloud::AddRecord);
+        ASSERT_TRUE(held.uploadStep);
+        ASSERT_EQ(cloud().fileCount(), 1);
+        const qint64 fileId = cloud().files().first().id;
+        if (c.end == Cancel) {
+            EXPECT_EQ(call("cancelUgcTask", { { "taskId", held.taskId } }),
+                (QJsonObject { { "result", codeResult(0, "success") } }));
+        } else {
+            ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
+            EXPECT_EQ(sentTo("onUploadUgcResourceError").first().value("data").toObject().value("errorCode").toInt(),
+                c.end == StepTimeout ? 65535 : 6);
+        }
+        if (c.end == ClientTimeout) {
+            // Whether the store made the record is unknown: the file stays for it.
+            ASSERT_TRUE(waitGone(held.uploadStep));
+            cloud().release(StoreStubCloud::AddRecord);
+            ASSERT_TRUE(pivratest::waitFor([&] { return cloud().recordCount() == 1; }));
+            EXPECT_TRUE(cloud().hasFile(fileId));
+            EXPECT_EQ(cloud().records().first().body.value("meta").toObject().value("file_id").toString(),
+                QString::number(fileId));
+            EXPECT_EQ(
+                control::findLogLines(QStringLiteral("KUgcPivraAddRecordAction"), QString::number(fileId)).size(), 1);
+        } else {
+            // The record the held add makes is removed again, then the file goes.
+            cloud().release(StoreStubCloud::AddRecord);
+            ASSERT_TRUE(waitGone(held.uploadStep));
+            EXPECT_EQ(cloud().recordCount(), 0);
+            EXPECT_EQ(cloud().fileCount(), 0);
+            EXPECT_EQ(server.requestsTo(QStringLiteral("/proxy/resource-lib/user_collect/v1/del")).size(), 1);
+        }
+        EXPECT_TRUE(sentTo("onUploadUgcResourceSuccess").isEmpty());
+        if (c.end == Cancel) {
+            EXPECT_TRUE(sentTo("onUploadUgcResourceError").isEmpty());
+        }
+        EXPECT_TRUE(noTaskLeft());
+        server.clearRequests();
+    }
+}
+
+TEST_F(UgcHandlerTest, AnAddAnswerWithoutAUsableRecordIdFailsTheUploadAndKeepsTheFile)
+{
+    storestub::ScriptedResponse scripted;
+    scripted.body = R"({"result":"ok","data":{"list":[{"id":-5,"collect_id":"c-5"}]}})";
+    server.setResponse(QStringLiteral("POST"), QStringLiteral("/proxy/resource-lib/user_collect/v2/add"), scripted);
+    handler->chosenFile = pictureFile();
+    upload(resInfo("picture"));
+    ASSERT_TRUE(waitSent("onUploadUgcResourceError"));
+    EXPECT_EQ(sentTo("onUploadUgcResourceError").first().value("data").toObject().value("errorCode").toInt(), 6);
+    EXPECT_TRUE(noTaskLeft());
+    ASSERT_EQ(cloud().fileCount(), 1);
+    const QString fileId = QString::number(cloud().files().first().id);
+    const auto lines = control::findLogLines(QStringLiteral("KUgcPivraAddRecordAction"), fileId);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().text.contains(QLatin1String("-5"))) << qPrintable(lines.first().text);
+}
+
+TEST_F(UgcHandlerTest, HandlerOrServiceGoneMidUploadEndsItAsACancelWould)
+{
+    const struct {
+        const char* what;
+        StoreStubCloud::Operation heldAt;
+        bool serviceOnly;
+    } cases[] = {
+        { "handler gone mid-commit", StoreStubCloud::Commit, false },
+        { "handler gone mid-record", StoreStubCloud::AddRecord, false },
+        { "service gone mid-commit", StoreStubCloud::Commit, true },
+        { "service gone mid-record", StoreStubCloud::AddRecord, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud().reset();
+        if (!handler) {
+            handler = new TestHandler(api, api);
+            api->setHandler(QStringLiteral("pivra.ugc"), handler);
+        }
+        const HeldUpload held = uploadHeldAt(c.heldAt);
+        ASSERT_TRUE(held.uploadStep);
+        const int sent = container.pageCallbacks().size();
+        if (c.serviceOnly) {
+            delete handler->findChild<KPivraResourceUgcService*>();
+        } else {
+            delete handler;
+            handler = nullptr;
+        }
+        cloud().release(c.heldAt);
+        ASSERT_TRUE(waitGone(held.uploadStep));
+        EXPECT_EQ(cloud().fileCount(), 0);
+        EXPECT_EQ(cloud().recordCount(), 0);
+        ASSERT_EQ(cloud().deletions().size(), 1);
+        EXPECT_TRUE(cloud().deletions().first().found);
+        EXPECT_EQ(container.pageCallbacks().size(), sent) << "nothing reaches the page";
+    }
+}
+
+TEST_F(UgcHandlerTest, HandlerGoneWithEightUploadsInFlightLeavesNothingInTheCloud)
+{
+    constexpr int kUploads = 8;
+    for (int i = 0; i < kUploads; ++i) {
+        handler->chosenFile = pictureFile(QStringLiteral("photo%1.png").arg(i));
+        upload(resInfo("picture"));
+    }
+    ASSERT_TRUE(waitSent("onUpload", kUploads));
+    // Some uploads get ahead of the others before the page goes.
+    ASSERT_TRUE(pivratest::waitFor([this] { return cloud().fileCount() >= 2; }, 15000));
+    QList<QPointer<KUgcCloudResourceUploadAction>> steps;
+    for (KUgcCloudResourceUploadAction* step : handler->findChildren<KUgcCloudResourceUploadAction*>())
+        steps.append(step);
+    ASSERT_EQ(steps.size(), kUploads);
+    const int sent = container.pageCallbacks().size();
+    delete handler;
+    handler = nullptr;
+    for (const QPointer<KUgcCloudResourceUploadAction>& step : qAsConst(steps))
+        ASSERT_TRUE(waitGone(step));
+    EXPECT_EQ(cloud().fileCount(), 0);
+    EXPECT_EQ(cloud().recordCount(), 0);
+    EXPECT_EQ(container.pageCallbacks().size(), sent);
+}
+
+TEST_F(UgcHandlerTest, TwoUploadsAtOnceEachEndWithTheirOwnFileAndRecord)
+{
+    handler->chosenFile = pictureFile(QStringLiteral("one.png"));
+    upload(resInfo("picture"));
+    handler->chosenFile = pictureFile(QStringLiteral("two.png"));
+    upload(resInfo("picture"));
+    ASSERT_TRUE(waitSent("onUploadUgcResourceSuccess", 2));
+    QStringList taskIds;
+    for (const QJsonObject& answer : sentTo("onUpload"))
+        taskIds << answer.value("result").toObject().value("taskId").toString();
+    ASSERT_EQ(taskIds.size(), 2);
+    EXPECT_NE(taskIds[0], taskIds[1]);
+
+    QStringList names;
+    for (const QJsonObject& success : sentTo("onUploadUgcResourceSuccess")) {
+        EXPECT_TRUE(taskIds.contains(success.value("taskId").toString()));
+        const QJsonObject data = success.value("data").toObject();
+        names << data.value("name").toString();
+        const qint64 recordId = data.value("id").toString().toLongLong();
+        ASSERT_TRUE(cloud().hasRecord(recordId)) << data.value("id").toString().toStdString();
+        for (const StoreStubCloud::Record& record : cloud().records()) {
+            if (record.id == recordId) {
+                EXPECT_EQ(record.body.value("meta").toObject().value("file_id").toString(),
+                    data.value("cloudFileId").toString());
+                EXPECT_EQ(record.body.value("mb_name").toString(), data.value("name").toString());
+            }
+        }
+        EXPECT_TRUE(cloud().hasFile(data.value("cloudFileId").toString().toLongLong()));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "one.png", "two.png" }));
+    EXPECT_EQ(cloud().fileCount(), 2);
+    EXPECT_EQ(cloud().recordCount(), 2);
+    EXPECT_TRUE(noTaskLeft());
+}
+
+TEST_F(UgcHandlerTest, CancelOfADownloadEndsItWithoutEventsOrAFile)
+{
+    const qint64 fileId = cloud().addFile(QStringLiteral("ugc"), QStringLiteral("7.png"), "downloaded bytes");
+    QJsonObject info = resInfo("picture");
+    info.insert("id", "7");
+    info.insert("suffix", "png");
+    info.insert("cloudFileId", QString::number(fileId));
+    cloud().hold(StoreStubCloud::Download);
+    const QString taskId
+        = call("insertUgcResource", { { "resInfo", info } }).value("result").toObject().value("taskId").toString();
+    ASSERT_TRUE(pivratest::waitFor([this] { return cloud().heldCount(StoreStubCloud::Download) == 1; }));
+
+    EXPECT_EQ(
+        call("cancelUgcTask", { { "taskId", taskId } }), (QJsonObject { { "result", codeResult(0, "success") } }));
+    const int sent = container.pageCallbacks().size();
+    cloud().release(StoreStubCloud::Download);
+    EXPECT_TRUE(noTaskLeft());
+    pivratest::waitFor([] { return false; }, 300);
+    EXPECT_EQ(container.pageCallbacks().size(), sent);
+    EXPECT_TRUE(api->inserted.isEmpty());
+    EXPECT_TRUE(api->published.isEmpty());
+    const QString folder = UGCPath::getDownloadSavedDirPath(KUgcResourceInfo::fromMap(info.toVariantMap()));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(folder).entryList(QDir::Files).join(","));
+    EXPECT_EQ(call("cancelUgcTask", { { "taskId", taskId } }),
+        (QJsonObject { { "result", codeResult(8, "task_id_not_found") } }));
 }
 
 TEST_F(UgcHandlerTest, CancelStopsALiveTaskWithoutFurtherEvents)

@@ -236,7 +236,9 @@ TEST_F(StoreStubCloudTest, StoreRecordsAreAddedAndRemovedById)
     EXPECT_EQ(first.value("collect_id").toString(), record.collectId);
 
     const QString remove = QStringLiteral("/proxy/resource-lib/user_collect/v1/del?rmsp=abc&collect_ids=%1");
-    EXPECT_EQ(parse(request(remove.arg(record.id + 1), 4).body).value("result").toString(), "error");
+    const Outcome unknown = request(remove.arg(record.id + 1), 4);
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(parse(unknown.body).value("result").toString(), "error");
     EXPECT_EQ(parse(request(remove.arg(record.id), 4).body).value("result").toString(), "ok");
     EXPECT_EQ(cloud().recordCount(), 0);
 }

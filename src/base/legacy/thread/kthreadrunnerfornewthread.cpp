@@ -1,9 +1,59 @@
 #include "base/legacy/thread/kthreadrunnerfornewthread.h"
 
-#include <QPointer>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace pivra {
 namespace base {
+
+namespace {
+
+// Joins the posters whose task has ended. A poster cannot join its own thread, and waiting for the
+// posting thread's (or the main thread's) event loop would keep every ended thread and its
+// descriptors until that loop runs again. One reaper thread runs while there are posters to join
+// and ends when there are none.
+class PosterReaper {
+public:
+    static PosterReaper& instance()
+    {
+        // Never destroyed: a reaper may still be running when the process exits.
+        static PosterReaper* reaper = new PosterReaper;
+        return *reaper;
+    }
+
+    void reap(KThreadTaskPoster* poster)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posters.push_back(poster);
+        if (m_running)
+            return;
+        m_running = true;
+        std::thread([this] { run(); }).detach();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_posters.empty()) {
+            KThreadTaskPoster* poster = m_posters.front();
+            m_posters.pop_front();
+            lock.unlock();
+            // Its task has returned: the worker ends at once and the delete waits for it.
+            delete poster;
+            lock.lock();
+        }
+        m_running = false;
+    }
+
+    std::mutex m_mutex;
+    std::deque<KThreadTaskPoster*> m_posters;
+    bool m_running = false;
+};
+
+} // namespace
 
 KThreadRunnerForNewThread::KThreadRunnerForNewThread()
     : KThreadRunner(NewThread)
@@ -28,15 +78,11 @@ KThreadTaskCancellerPtr KThreadRunnerForNewThread::createThreadPosterTask(
     KThreadTaskPoster* poster = KThreadTaskPoster::create();
     if (!poster)
         return nullptr;
-    // The main thread releases the poster: the posting thread need not run its event loop again,
-    // nor live. Without an application object the poster ends from its own task.
-    const QPointer<KThreadTaskPoster> guarded(poster);
-    const KThreadTaskFunction wrapped = [task, guarded, location](const volatile bool& cancelled) {
+    // The poster runs this one task, so nothing else can delete it before the task ends.
+    const KThreadTaskFunction wrapped = [task, poster](const volatile bool& cancelled) {
         if (!cancelled && task)
             task(cancelled);
-        const KThreadTaskFunction release = [guarded](const volatile bool&) { delete guarded.data(); };
-        if (!KThreadTaskPoster::postMainThreadTask(release, location))
-            delete guarded.data();
+        PosterReaper::instance().reap(poster);
     };
     return delayed ? poster->postDelayTask(wrapped, delayMs, location) : poster->postTask(wrapped, location);
 }

@@ -5,8 +5,8 @@
 namespace pivra {
 namespace base {
 
-// The "new_thread" runner: every post gets a worker thread of its own, released after the task
-// (on the posting thread, or on the main thread when the posting thread has ended).
+// The "new_thread" runner: every post gets a worker thread of its own, joined and released by the
+// runner's own reaper thread once the task has ended; no event loop needs to run for that.
 class KThreadRunnerForNewThread : public KThreadRunner {
 public:
     KThreadRunnerForNewThread();

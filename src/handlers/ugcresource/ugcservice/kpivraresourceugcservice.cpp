@@ -1,6 +1,7 @@
 #include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
 
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedeleteaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourcedownloadaction.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
@@ -83,7 +84,16 @@ KPivraResourceUgcService::KPivraResourceUgcService(QObject* parent)
 {
 }
 
-KPivraResourceUgcService::~KPivraResourceUgcService() = default;
+KPivraResourceUgcService::~KPivraResourceUgcService()
+{
+    // Running tasks are undone as a cancel would; their steps still need the proxy for that, which
+    // would otherwise go first, as the older child.
+    QList<QPointer<KUgcServiceTask>> tasks;
+    for (KUgcServiceTask* task : findChildren<KUgcServiceTask*>(QString(), Qt::FindDirectChildrenOnly))
+        tasks.append(task);
+    for (const QPointer<KUgcServiceTask>& task : qAsConst(tasks))
+        delete task.data();
+}
 
 KxCloudFileProxyExLib* KPivraResourceUgcService::cloudFileProxy() const
 {
@@ -96,10 +106,17 @@ KUgcServiceTask* KPivraResourceUgcService::uploadResource(const KUgcResourceInfo
     if (info.resType == KUgcEnum::TEMPLATE)
         record->appType = templateAppType(info.localFilePath);
     const QPointer<KxCloudFileProxyExLib> proxy(m_cloudFileProxy);
+    auto* upload = new KUgcCloudResourceUploadAction(proxy);
     Steps steps = { new KUgcResourceFileCheckAction(proxy), new KUgcResourceFileInfoAction(),
-        createResourcePrepareAction(*record), new KUgcCloudResourceUploadAction(proxy) };
-    if (info.resType != KUgcEnum::TEMPLATE)
-        steps << new KUgcThumbUploadOBXAction() << new KUgcPivraAddRecordAction();
+        createResourcePrepareAction(*record), upload };
+    if (info.resType != KUgcEnum::TEMPLATE) {
+        // The store record names the uploaded file: undoing the upload waits for the record's undo.
+        const std::shared_ptr<KUgcCloudFileClaims> claims = KUgcCloudFileClaims::create();
+        auto* addRecord = new KUgcPivraAddRecordAction();
+        upload->setCloudFileClaims(claims);
+        addRecord->setCloudFileClaims(claims);
+        steps << new KUgcThumbUploadOBXAction() << addRecord;
+    }
     auto* task = new KUgcServiceTask(this, record, steps);
     // The task starts from a clean outcome; a chosen file of a format the type does not accept is the
     // one outcome known before it runs.

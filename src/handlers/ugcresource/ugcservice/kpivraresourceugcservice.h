@@ -12,7 +12,8 @@ class KxCloudFileProxyExLib;
 
 // Builds the task of each UGC operation with the steps it needs, and owns the cloud-file proxy those
 // steps and the UGC handler use. Tasks are returned not yet run, as children of the service: they
-// die with it unless their user deletes them first. GUI thread only.
+// die with it unless their user deletes them first, running ones undone as a cancel would. GUI
+// thread only.
 class KPivraResourceUgcService : public QObject {
     Q_OBJECT
 public:

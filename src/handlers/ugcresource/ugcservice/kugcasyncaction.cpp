@@ -1,8 +1,12 @@
 #include "handlers/ugcresource/ugcservice/kugcasyncaction.h"
 
 #include "base/legacy/thread/kthreadrunnerregistry.h"
+#include "qlolite/kthreadtaskposter.h"
 
+#include <QThread>
 #include <QtGlobal>
+
+#include <atomic>
 
 KUgcAsyncAction::KUgcAsyncAction()
     : successCallback([](KUgcResourceInfo) {})
@@ -71,20 +75,60 @@ void KUgcAsyncAction::reportFailure(int errorCode)
 
 bool KUgcAsyncAction::postWork(const char* location, std::function<void()> work, std::function<void()> reply)
 {
-    const KThreadTaskFunction task = [work](const volatile bool&) {
-        if (work)
-            work();
+    return postWork(
+        location,
+        [work](const WorkProgress&) {
+            if (work)
+                work();
+        },
+        std::move(reply));
+}
+
+bool KUgcAsyncAction::postWork(
+    const char* location, std::function<void(const WorkProgress&)> work, std::function<void()> reply)
+{
+    const QPointer<KUgcAsyncAction> step(this);
+    const QPointer<QThread> home(QThread::currentThread());
+    // From the worker to this step, on this thread only.
+    const auto toStep = [step, home, location](std::function<void(KUgcAsyncAction&)> call) {
+        KThreadTaskPoster::postThreadTask(
+            [step, call](const volatile bool&) {
+                if (step)
+                    call(*step);
+            },
+            home.data(), KThreadTaskLocation(location, __FILE__, __LINE__));
     };
-    const KThreadTaskFunction answer = [step = QPointer<KUgcAsyncAction>(this), reply](const volatile bool&) {
+    auto lastPercent = std::make_shared<std::atomic<int>>(-1);
+    const WorkProgress progress = [toStep, lastPercent](int percent) {
+        percent = qBound(0, percent, 99);
+        if (lastPercent->exchange(percent) == percent)
+            return;
+        toStep([percent](KUgcAsyncAction& s) { s.reportProgress(percent); });
+    };
+    const KThreadTaskFunction task = [work, toStep, progress](const volatile bool&) {
+        toStep([](KUgcAsyncAction& s) { s.reportActivity(true); });
+        if (work)
+            work(progress);
+    };
+    const KThreadTaskFunction answer = [step, reply](const volatile bool&) {
         if (step && reply)
             reply();
     };
+    // Waiting for the worker (busy with other work) is no silence of this step.
+    reportActivity(false);
     const KThreadTaskCancellerPtr canceller = pivra::base::KThreadRunnerRegistry::post(
         pivra::base::KThreadRunner::Default, task, KThreadTaskLocation(location, __FILE__, __LINE__), answer);
     if (canceller)
         return true;
     reportFailure();
     return false;
+}
+
+void KUgcAsyncAction::reportActivity(bool working)
+{
+    const std::function<void(bool)> callback = m_activityCallback;
+    if (callback)
+        callback(working);
 }
 
 KUgcResourceInfo KUgcAsyncAction::recordCopy() const

@@ -22,7 +22,8 @@
 // 4. Every reply that arrives after exec() returned is guarded (guarded()): it does nothing once
 //    the step is gone.
 // 5. Work done on a worker thread (postWork()) writes into the shared record only on the thread
-//    that called exec().
+//    that called exec(). While such work waits for the worker, the step's silence does not count
+//    against its task's step time-out; once it runs, its progress does.
 // unExec() undoes a started step; a task calls it on every step it started when one fails, times
 // out or is cancelled, the failing step included, possibly from inside that step's own callback.
 // Callbacks get a copy of the record taken at the call; they may delete the step, so a step touches
@@ -32,6 +33,8 @@ class KUgcAsyncAction : public QObject {
 public:
     using ResultCallback = std::function<void(KUgcResourceInfo)>;
     using ProgressCallback = std::function<void(KUgcResourceInfo, int)>;
+    // Progress of work on a worker thread, 0..99; callable from that thread.
+    using WorkProgress = std::function<void(int percent)>;
 
     // What a failure reports when it has no code of its own.
     static constexpr int GeneralErrorCode = KUgcEnum::INTERNAL_ERROR_CODE_BASE;
@@ -77,9 +80,18 @@ protected:
     // work must touch nothing the step owns (give it its own copies). When the runner is missing
     // nothing runs and the step fails with GeneralErrorCode at once; the answer is then false.
     bool postWork(const char* location, std::function<void()> work, std::function<void()> reply);
+    // The same for long work, which reports its progress (each new percentage reaches
+    // progressCallback on this thread).
+    bool postWork(const char* location, std::function<void(const WorkProgress&)> work, std::function<void()> reply);
 
     std::shared_ptr<KUgcResourceInfo> resInfo;
 
 private:
+    friend class KUgcServiceTask;
+
     KUgcResourceInfo recordCopy() const;
+    void reportActivity(bool working);
+
+    // Set by the task: false while the step waits for a worker, true when its work starts.
+    std::function<void(bool working)> m_activityCallback;
 };

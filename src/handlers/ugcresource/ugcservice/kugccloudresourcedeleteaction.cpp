@@ -14,7 +14,6 @@
 namespace {
 
 const QString kDefaultDeleteUrl = QStringLiteral("https://disk.pivrastore.example/api/v1/files/delete");
-constexpr int kPostRequestKind = 3;
 
 // A decimal id as a 64-bit number; 0 for a text that is none.
 qint64 idNumber(const QString& text)
@@ -65,7 +64,7 @@ void KUgcCloudResourceDeleteAction::exec()
         { QStringLiteral("file_id"), QVariant::fromValue(idNumber(fileId)) } };
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { deleteUrl() };
-    args.requestKind = kPostRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf8") } };
     args.moduleName = UGCResourceLib::moduleName();
     args.moduleVersion = pivraModuleVersion();

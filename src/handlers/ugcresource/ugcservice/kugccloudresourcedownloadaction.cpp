@@ -49,33 +49,50 @@ bool hasMd5(const QString& path, const QString& md5)
     return QString::fromLatin1(hash.result().toHex()).compare(md5, Qt::CaseInsensitive) == 0;
 }
 
-// The first file in folder with the record's suffix and md5. Files with the suffix but another
-// content (a stale or broken download) are removed on the way. Blocks on the files: worker thread.
+// The first file in folder with the record's suffix and md5 (with the suffix alone when the record has
+// no md5). Other files are the user's (an edited copy, a file kept beside it): they are never
+// touched. Blocks on the files: worker thread.
 QString findSavedFile(const QString& folder, const KUgcResourceInfo& info)
 {
-    for (;;) {
-        const QString path = UGCPath::getCloudDownloadedFilePath(folder, info);
-        if (path.isEmpty() || info.md5.isEmpty() || hasMd5(path, info.md5))
-            return path;
-        if (!QFile::remove(path))
-            return QString();
+    if (folder.isEmpty())
+        return QString();
+    const QString ending = QLatin1Char('.') + info.suffix;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (file.fileName().endsWith(ending, Qt::CaseInsensitive)
+            && (info.md5.isEmpty() || hasMd5(file.absoluteFilePath(), info.md5)))
+            return file.absoluteFilePath();
     }
+    return QString();
 }
 
-// Moves a finished download to its saved name when it has the record's suffix and md5; otherwise,
-// or when the move fails, removes it. Worker thread.
-bool placeDownloadedFile(const QString& partialPath, const QString& savedPath, const KUgcResourceInfo& info)
+// savedPath, or "<base> (n).<suffix>" when a file of that name is there already.
+QString freeNameFor(const QString& savedPath, int n)
+{
+    if (n == 0)
+        return savedPath;
+    const int dot = savedPath.lastIndexOf(QLatin1Char('.'));
+    return QStringLiteral("%1 (%2)%3").arg(savedPath.left(dot)).arg(n).arg(savedPath.mid(dot));
+}
+
+// Moves a finished download to a name of its own that ends in the record's suffix when it has the
+// record's md5, and answers that name; otherwise, or when no name is free, removes the download
+// and answers an empty text. Never replaces a file. Worker thread.
+QString placeDownloadedFile(const QString& partialPath, const QString& savedPath, const KUgcResourceInfo& info)
 {
     const bool usable = QFileInfo(partialPath).isFile()
         && savedPath.endsWith(QLatin1Char('.') + info.suffix, Qt::CaseInsensitive)
         && (info.md5.isEmpty() || hasMd5(partialPath, info.md5));
     if (usable) {
-        QFile::remove(savedPath);
-        if (QFile::rename(partialPath, savedPath))
-            return true;
+        // QFile::rename never replaces an existing file.
+        for (int n = 0; n < 100; ++n) {
+            const QString target = freeNameFor(savedPath, n);
+            if (QFile::rename(partialPath, target))
+                return target;
+        }
     }
     QFile::remove(partialPath);
-    return false;
+    return QString();
 }
 
 } // namespace
@@ -181,18 +198,18 @@ void KUgcCloudResourceDownloadAction::onFileDownloaded(const QString& partialPat
     // Own copy: a failure report of postWork may delete the step.
     const QString partial = partialPath;
     const KUgcResourceInfo record = *resInfo;
-    auto placed = std::make_shared<bool>(false);
+    auto placed = std::make_shared<QString>();
     const bool posted = postWork(
         "KUgcCloudResourceDownloadAction::onFileDownloaded",
         [partial, savedPath, record, placed]() { *placed = placeDownloadedFile(partial, savedPath, record); },
-        [this, savedPath, placed]() {
+        [this, placed]() {
             if (!resInfo)
                 return;
-            if (!*placed) {
+            if (placed->isEmpty()) {
                 reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
                 return;
             }
-            resInfo->localFilePath = savedPath;
+            resInfo->localFilePath = *placed;
             reportSuccess();
         });
     if (!posted)

@@ -5,6 +5,7 @@
 #include "base/kpromise.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
 #include "handlers/ugcresource/ugcservice/ugcpath.h"
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
@@ -22,7 +23,6 @@ namespace {
 using pivra::base::KPromise;
 
 const QString kRollbackDeletePath = QStringLiteral("/proxy/tools/api/cloud/v1/delete_file");
-constexpr int kPostRequestKind = 3;
 
 QString rollbackDeleteUrl()
 {
@@ -32,30 +32,36 @@ QString rollbackDeleteUrl()
     return base + kRollbackDeletePath;
 }
 
-// The reply entry named by the second '.'-separated part of a text such as "headers.etag"; empty when
-// there is none.
-QString replyEntryName(const QString& path)
+// The reply entry named by the second '.'-separated part of a text such as "headers.etag", as text;
+// empty when there is none. Header names ("headers." texts) are matched without regard to case.
+QString replyEntry(const QVariantMap& reply, const QString& path)
 {
-    return path.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(1);
+    const QStringList parts = path.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    const QString name = parts.value(1);
+    if (name.isEmpty())
+        return QString();
+    const auto exact = reply.constFind(name);
+    if (exact != reply.constEnd())
+        return exact.value().toString();
+    if (parts.first().compare(QLatin1String("headers"), Qt::CaseInsensitive) != 0)
+        return QString();
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    }
+    return QString();
 }
 
 // Deletes a cloud file this step uploaded; done runs once the request answered (or at once when
 // nothing can be sent). The outcome reaches nobody but the log.
-void rollbackDelete(const QPointer<KxCloudFileProxyExLib>& proxy, const QString& fileId, std::function<void()> done)
+void rollbackDelete(const QString& groupId, const QString& fileId, std::function<void()> done)
 {
-    if (!proxy) {
-        KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
-            QStringLiteral("cloud file %1 stays in the cloud: no cloud-file proxy to delete it").arg(fileId));
-        if (done)
-            done();
-        return;
-    }
-    const QVariantMap body { { QStringLiteral("group_id"), proxy->corpSpecialGroupId().toLongLong(nullptr, 10) },
+    const QVariantMap body { { QStringLiteral("group_id"), groupId.toLongLong(nullptr, 10) },
         { QStringLiteral("file_id"), fileId.toLongLong(nullptr, 10) } };
 
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { rollbackDeleteUrl() };
-    args.requestKind = kPostRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = QVariantMap { { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf8") } };
     args.moduleName = plax::dirs::getModuleName(reinterpret_cast<const void*>(&rollbackDeleteUrl));
     args.moduleVersion = pivraModuleVersion();
@@ -104,6 +110,11 @@ bool KUgcCloudResourceUploadAction::live(const QPointer<KUgcCloudResourceUploadA
     return step && step->uploading;
 }
 
+void KUgcCloudResourceUploadAction::setCloudFileClaims(std::shared_ptr<KUgcCloudFileClaims> claims)
+{
+    m_claims = std::move(claims);
+}
+
 void KUgcCloudResourceUploadAction::exec()
 {
     const KUgcResourceInfo record = resInfo ? *resInfo : KUgcResourceInfo();
@@ -111,6 +122,7 @@ void KUgcCloudResourceUploadAction::exec()
         reportFailure();
         return;
     }
+    m_groupId = cloudFileProxy->corpSpecialGroupId();
     // An unknown amount (negative) reads as plenty, as in an unsigned comparison.
     if (static_cast<quint64>(bytesAvailable(readCloudSyncFileRoot())) < record.size) {
         reportFailure(KUgcEnum::CLOUD_CACHE_IS_FULL_ERROR);
@@ -184,17 +196,16 @@ void KUgcCloudResourceUploadAction::uploadFileStep(const Args& args, Continuatio
             }
             const QVariantMap response
                 = args->value(QStringLiteral("data")).toMap().value(QStringLiteral("response")).toMap();
-            const QString keyEntry = replyEntryName(response.value(QStringLiteral("args_key")).toString());
-            const QString etagEntry = replyEntryName(response.value(QStringLiteral("args_etag")).toString());
-            const QString key = keyEntry.isEmpty() ? QString() : reply.value(keyEntry).toString();
-            // Without the object key there is nothing to commit.
-            if (reply.isEmpty() || key.isEmpty()) {
+            const QString key = replyEntry(reply, response.value(QStringLiteral("args_key")).toString());
+            const QString etag = replyEntry(reply, response.value(QStringLiteral("args_etag")).toString());
+            // Without the object key and its entity tag there is nothing to commit.
+            if (key.isEmpty() || etag.isEmpty()) {
                 reject();
                 self->reportFailure(KUgcEnum::CLOUD_NETWORK_ERROR);
                 return;
             }
             args->insert(QStringLiteral("key"), key);
-            args->insert(QStringLiteral("etag"), etagEntry.isEmpty() ? QString() : reply.value(etagEntry).toString());
+            args->insert(QStringLiteral("etag"), etag);
             resolve();
         },
         [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
@@ -223,14 +234,15 @@ void KUgcCloudResourceUploadAction::commitUploadStep(const Args& args, Continuat
     };
     m_commitPending = true;
     const QPointer<KUgcCloudResourceUploadAction> self(this);
-    const QPointer<KxCloudFileProxyExLib> proxy = cloudFileProxy;
-    UGCUtil::requestUgcUploadInfo(body, std::function<void(const QString&)>([self, proxy, resolve](const QString& id) {
-        resolve();
-        if (self)
-            self->onCommitReply(id);
-        else if (!id.isEmpty())
-            rollbackDelete(proxy, id, nullptr); // the step died with its task: the file is nobody's
-    }),
+    const QString groupId = m_groupId;
+    UGCUtil::requestUgcUploadInfo(body,
+        std::function<void(const QString&)>([self, groupId, resolve](const QString& id) {
+            resolve();
+            if (self)
+                self->onCommitReply(id);
+            else if (!id.isEmpty())
+                rollbackDelete(groupId, id, nullptr); // the step died without an undo: the file is nobody's
+        }),
         [self, reject](const kpivraresnetwork::DownloadFailInfo&) {
             reject();
             if (self)
@@ -269,9 +281,11 @@ void KUgcCloudResourceUploadAction::onCommitFailed()
 
 void KUgcCloudResourceUploadAction::unExec()
 {
-    if (undone)
+    if (m_undone)
         return;
-    undone = true;
+    m_undone = true;
+    if (cloudFileProxy)
+        m_groupId = cloudFileProxy->corpSpecialGroupId();
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;
@@ -284,8 +298,21 @@ void KUgcCloudResourceUploadAction::unExec()
 void KUgcCloudResourceUploadAction::deleteUploadedFile(const QString& fileId)
 {
     const QPointer<KUgcCloudResourceUploadAction> self(this);
-    rollbackDelete(cloudFileProxy, fileId, [self]() {
+    const auto finished = [self]() {
         if (self)
             self->deleteLater();
-    });
+    };
+    const auto removeIfFree = [fileId, groupId = m_groupId, finished](bool free) {
+        if (free) {
+            rollbackDelete(groupId, fileId, finished);
+            return;
+        }
+        KxLoggerLite::writeWarning(pivra::logtag::ugcCloudUpload,
+            QStringLiteral("cloud file %1 stays in the cloud: a store record may still name it").arg(fileId));
+        finished();
+    };
+    if (m_claims)
+        m_claims->whenSettled(removeIfFree);
+    else
+        removeIfFree(true);
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class KUgcCloudFileClaims;
 class KxCloudFileProxyExLib;
 
 // Puts the record's local file into the user's cloud and stores the new file's id in cloudFileId.
@@ -18,7 +19,8 @@ class KxCloudFileProxyExLib;
 // or undone, so no promise outlives the upload.
 //
 // unExec() detaches the step from its task and deletes the cloud file this step uploaded (also one
-// whose commit answers after the undo), then deletes the step once the delete request answered.
+// whose commit answers after the undo), then deletes the step once the delete request answered. The
+// file goes only once every claim on it (setCloudFileClaims) was cleared; a kept claim keeps it.
 class KUgcCloudResourceUploadAction : public KUgcAsyncAction {
     Q_OBJECT
 
@@ -28,6 +30,9 @@ public:
 
     void exec() override;
     void unExec() override;
+
+    // The claims later steps of the same upload hold on the cloud file.
+    void setCloudFileClaims(std::shared_ptr<KUgcCloudFileClaims> claims);
 
 protected:
     // Free bytes for the current user on the disk that holds folder (the system root's disk when
@@ -52,7 +57,10 @@ private:
     QPointer<KxCloudFileProxyExLib> cloudFileProxy;
     // The commit is on its way: an undo waits for its answer, which may name a file to delete.
     bool m_commitPending = false;
-    bool undone = false;
+    bool m_undone = false;
     // The cloud file this step created; the only one an undo deletes.
     QString m_uploadedFileId;
+    // The proxy's group id, read while the proxy lives: an undo may run after the service is gone.
+    QString m_groupId;
+    std::shared_ptr<KUgcCloudFileClaims> m_claims;
 };

@@ -6,6 +6,7 @@
 #include "qlolite/kxloggerlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -37,6 +38,16 @@ void removeFolder(const QString& folder)
         QDir(folder).removeRecursively();
 }
 
+// Saves image as PNG into a file made readable by its owner only (0600) before anything is written.
+bool saveOwnerOnly(const QImage& image, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    return image.save(&file, "png", kThumbQuality) && file.flush();
+}
+
 } // namespace
 
 KUgcPicturePrepareAction::KUgcPicturePrepareAction() = default;
@@ -60,7 +71,7 @@ void KUgcPicturePrepareAction::compressTask(CompressJob& job)
         return;
     job.folder = UGCPath::createNewTempDirPath();
     const QString path = job.folder + QDir::separator() + source.baseName() + QStringLiteral("_1.png");
-    if (!image.save(path, "png", kThumbQuality)) {
+    if (!saveOwnerOnly(image, path)) {
         removeFolder(job.folder);
         job.folder.clear();
         job.errorCode = KUgcEnum::GENERATE_THUMB_IMAGE_ERROR;
@@ -88,6 +99,13 @@ void KUgcPicturePrepareAction::exec()
     if (!QFileInfo(resInfo->localFilePath).isFile()) {
         reportFailure(resInfo->errorCode);
         return;
+    }
+    // Thumbnails the record brought are sent later: one too large fails here, before anything is sent.
+    for (const QString& path : qAsConst(resInfo->localThumbFilePaths)) {
+        if (UGCUtil::isThumbnailTooLarge(path)) {
+            reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
+            return;
+        }
     }
     const QString format = ownThumbFormat();
     if (resInfo->suffix.toLower() != format) {

@@ -1,11 +1,17 @@
 #include "handlers/ugcresource/ugcservice/kugcpivraaddrecordaction.h"
 
+#include "base/ikpivranetwork.h"
+#include "base/klogtags.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
 #include "qlolite/jsonhelper.h"
+#include "qlolite/kxloggerlite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <limits>
@@ -13,7 +19,6 @@
 namespace {
 
 const QString kAddPath = QStringLiteral("/user_collect/v2/add?rmsp=%1");
-constexpr int kAddMethod = 2;
 
 QJsonArray previews(const KUgcResourceInfo& info)
 {
@@ -44,11 +49,68 @@ QString addBody(const KUgcResourceInfo& info)
     return QString::fromUtf8(QJsonDocument(QJsonArray { item }).toJson(QJsonDocument::Compact));
 }
 
+// The store's id of a record as decimal text: a positive integer, given as a JSON number or as decimal
+// digits; empty for anything else (an object, a fraction, zero, a negative or out-of-range number),
+// which would give the page an id it can never delete by.
+QString usableRecordId(const QJsonValue& value)
+{
+    constexpr double kLargestExactDouble = 9007199254740992.0;
+    const QVariant number = value.toVariant();
+    if (value.isDouble()) {
+        if (number.type() == QVariant::LongLong || number.type() == QVariant::Int)
+            return number.toLongLong() > 0 ? QString::number(number.toLongLong()) : QString();
+        const double d = value.toDouble();
+        return d >= 1 && d <= kLargestExactDouble && d == qint64(d) ? QString::number(qint64(d)) : QString();
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok, 10);
+        const bool digitsOnly = !text.isEmpty() && text.count(QRegularExpression(QStringLiteral("[^0-9]"))) == 0;
+        return ok && digitsOnly && id > 0 ? QString::number(id) : QString();
+    }
+    return QString();
+}
+
+void logKeptFile(const QString& recordId, const QString& fileId, const QString& reason)
+{
+    KxLoggerLite::writeError(pivra::logtag::ugcAddRecord,
+        QStringLiteral("cloud file %1 stays with store record %2: %3").arg(fileId, recordId, reason));
+}
+
 } // namespace
+
+// One add request and what it made; its answer may come after the step was undone or destroyed.
+struct KUgcPivraAddRecordAction::Pending {
+    QString cloudFileId;
+    std::shared_ptr<KUgcCloudFileClaims::Claim> claim;
+    bool undone = false;
+    // The store's id of the record the add made, once its answer named one.
+    QString recordId;
+    bool removing = false;
+
+    void clearClaim() const
+    {
+        if (claim)
+            claim->clear();
+    }
+    void keepClaim() const
+    {
+        if (claim)
+            claim->keep();
+    }
+    // Whether the step still waits for this answer.
+    bool reportsTo(const QPointer<KUgcPivraAddRecordAction>& step) const { return step && !undone; }
+};
 
 KUgcPivraAddRecordAction::KUgcPivraAddRecordAction() = default;
 
 KUgcPivraAddRecordAction::~KUgcPivraAddRecordAction() = default;
+
+void KUgcPivraAddRecordAction::setCloudFileClaims(std::shared_ptr<KUgcCloudFileClaims> claims)
+{
+    m_claims = std::move(claims);
+}
 
 void KUgcPivraAddRecordAction::exec()
 {
@@ -60,28 +122,105 @@ void KUgcPivraAddRecordAction::exec()
                                  QVariantMap {
                                      { QStringLiteral("Content-Type"), QStringLiteral("application/json") } } },
         { QStringLiteral("data"), addBody(*resInfo) } };
-    const bool sent = UGCResourceLib::request(UGCResourceLib::url(kAddPath), args, kAddMethod,
-        guarded([this](const QByteArray& body) { onAddReply(body); }),
-        guarded([this]() { reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR); }));
-    if (!sent)
+    auto pending = std::make_shared<Pending>();
+    pending->cloudFileId = resInfo->cloudFileId;
+    if (m_claims)
+        pending->claim = m_claims->claim();
+    m_pending = pending;
+    const QPointer<KUgcPivraAddRecordAction> step(this);
+    const bool sent = UGCResourceLib::request(
+        UGCResourceLib::url(kAddPath), args, IKPivraNetWork::AddRecordMethod,
+        [step, pending](const QByteArray& body) { onAddReply(step, pending, body); },
+        [step, pending](const kpivraresnetwork::DownloadFailInfo& info) { onAddFailed(step, pending, info); });
+    if (!sent) {
+        m_pending.reset();
+        pending->clearClaim();
         reportFailure();
+    }
 }
 
-void KUgcPivraAddRecordAction::onAddReply(const QByteArray& body)
+void KUgcPivraAddRecordAction::unExec()
 {
-    if (!resInfo)
+    if (!m_pending)
         return;
+    m_pending->undone = true;
+    // Without a record id yet, the answer still to come removes what it made.
+    if (!m_pending->recordId.isEmpty())
+        removeMadeRecord(m_pending);
+}
+
+void KUgcPivraAddRecordAction::onAddReply(
+    const QPointer<KUgcPivraAddRecordAction>& step, const std::shared_ptr<Pending>& pending, const QByteArray& body)
+{
     const QJsonObject reply = JsonHelper::convertStringToQJson(QString::fromUtf8(body));
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("ok")) {
-        reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
+        // Refused: no record names the file.
+        pending->clearClaim();
+        if (pending->reportsTo(step))
+            step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
         return;
     }
     const QJsonObject first
         = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray().at(0).toObject();
-    if (!first.isEmpty()) {
-        resInfo->id = first.value(QStringLiteral("id")).toVariant().toString();
-        resInfo->internExtraInfo.insert(
-            QStringLiteral("collect_id"), first.value(QStringLiteral("collect_id")).toVariant().toString());
+    const QJsonValue answeredId = first.value(QStringLiteral("id"));
+    const QString recordId = usableRecordId(answeredId);
+    if (recordId.isEmpty()) {
+        // A record the store made may name the file, but nothing could ever remove it by this id.
+        const QString answered
+            = QString::fromUtf8(QJsonDocument(QJsonArray { answeredId }).toJson(QJsonDocument::Compact));
+        logKeptFile(answered, pending->cloudFileId, QStringLiteral("the store's answer gave no usable record id"));
+        pending->keepClaim();
+        if (pending->reportsTo(step))
+            step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
+        return;
     }
-    reportSuccess();
+    if (pending->undone) {
+        pending->recordId = recordId;
+        removeMadeRecord(pending);
+        return;
+    }
+    if (!step || !step->resInfo) {
+        // Nobody undoes this upload: record and file stay together.
+        pending->keepClaim();
+        return;
+    }
+    pending->recordId = recordId;
+    step->resInfo->id = recordId;
+    step->resInfo->internExtraInfo.insert(
+        QStringLiteral("collect_id"), first.value(QStringLiteral("collect_id")).toVariant().toString());
+    step->reportSuccess();
+}
+
+void KUgcPivraAddRecordAction::onAddFailed(const QPointer<KUgcPivraAddRecordAction>& step,
+    const std::shared_ptr<Pending>& pending, const kpivraresnetwork::DownloadFailInfo& info)
+{
+    if (info.httpStatusCode == 0) {
+        // No answer came: the store may have made the record all the same.
+        logKeptFile(QStringLiteral("(unknown: the add got no answer)"), pending->cloudFileId,
+            QStringLiteral("error %1, %2").arg(info.errorCode).arg(info.description));
+        pending->keepClaim();
+    } else {
+        pending->clearClaim();
+    }
+    if (pending->reportsTo(step))
+        step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
+}
+
+void KUgcPivraAddRecordAction::removeMadeRecord(const std::shared_ptr<Pending>& pending)
+{
+    if (pending->removing)
+        return;
+    pending->removing = true;
+    const bool sent = UGCResourceLib::removeRecord(pending->recordId, [pending](bool removed, const QString& reason) {
+        if (removed) {
+            pending->clearClaim();
+            return;
+        }
+        logKeptFile(pending->recordId, pending->cloudFileId, QStringLiteral("its removal failed: ") + reason);
+        pending->keepClaim();
+    });
+    if (!sent) {
+        logKeptFile(pending->recordId, pending->cloudFileId, QStringLiteral("no network service to remove it"));
+        pending->keepClaim();
+    }
 }

@@ -2,16 +2,6 @@
 
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
 
-#include <QByteArray>
-#include <QVariantMap>
-
-namespace {
-
-const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
-constexpr int kRemoveMethod = 4;
-
-} // namespace
-
 KUgcPivraRemoveRecordAction::KUgcPivraRemoveRecordAction() = default;
 
 KUgcPivraRemoveRecordAction::~KUgcPivraRemoveRecordAction() = default;
@@ -22,16 +12,16 @@ void KUgcPivraRemoveRecordAction::exec()
         reportFailure();
         return;
     }
-    const bool sent = UGCResourceLib::request(UGCResourceLib::url(kRemovePath, resInfo->id), QVariantMap(),
-        kRemoveMethod, guarded([this](const QByteArray& body) {
-            if (!resInfo)
-                return;
-            if (UGCResourceLib::isOkReply(body))
-                reportSuccess();
-            else
-                reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR);
-        }),
-        guarded([this]() { reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR); }));
+    // Gone already (an earlier delete stopped after it) counts as removed: the delete goes on to the
+    // cloud file, so that a retry can finish it.
+    const bool sent = UGCResourceLib::removeRecord(resInfo->id, guarded([this](bool removed, const QString&) {
+        if (!resInfo)
+            return;
+        if (removed)
+            reportSuccess();
+        else
+            reportFailure(KUgcEnum::PIVRA_DELETE_RECORD_ERROR);
+    }));
     if (!sent)
         reportFailure();
 }

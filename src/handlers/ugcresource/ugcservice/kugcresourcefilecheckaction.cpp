@@ -14,6 +14,27 @@ constexpr qint64 kDefaultSizeLimit = 10485760;
 
 } // namespace
 
+int KUgcUploadPreCheck::firstRefusal(std::initializer_list<Rule> order) const
+{
+    for (const Rule rule : order) {
+        switch (rule) {
+        case WorkspaceRule:
+            if (workspaceForbidden)
+                return KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID;
+            break;
+        case FreeSpaceRule:
+            if (size >= total - used)
+                return KUgcEnum::CLOUD_SPACE_NOT_ENOUGH;
+            break;
+        case SizeLimitRule:
+            if (size >= sizeLimit)
+                return KUgcEnum::FILE_SIZE_OVER_LIMIT;
+            break;
+        }
+    }
+    return KUgcEnum::SUCCESS;
+}
+
 qint64 KUgcResourceFileCheckAction::uploadSizeLimit()
 {
     if (IKPivraCoreLite* coreLite = getPivraCoreLite()) {
@@ -41,9 +62,11 @@ void KUgcResourceFileCheckAction::exec()
         reportFailure();
         return;
     }
-    const qint64 limit = uploadSizeLimit();
-    if (file.size() >= limit) {
-        resInfo->internExtraInfo = QVariantMap { { QStringLiteral("cloudFileSizeLimit"), limit } };
+    KUgcUploadPreCheck check;
+    check.size = file.size();
+    check.sizeLimit = uploadSizeLimit();
+    if (check.firstRefusal({ KUgcUploadPreCheck::SizeLimitRule }) != KUgcEnum::SUCCESS) {
+        resInfo->internExtraInfo = QVariantMap { { QStringLiteral("cloudFileSizeLimit"), check.sizeLimit } };
         reportFailure(KUgcEnum::FILE_SIZE_OVER_LIMIT);
         return;
     }
@@ -54,18 +77,20 @@ void KUgcResourceFileCheckAction::exec()
 
 void KUgcResourceFileCheckAction::onCloudStorageInfo(const QString&, qint64 used, qint64 total)
 {
-    if (cloudFileProxy && cloudFileProxy->isPersonalWorkspaceForbid()) {
-        reportFailure(KUgcEnum::CLOUD_PERSONAL_WORKSPACE_FORBID);
-        return;
-    }
     // The file may have changed or gone while the query ran.
     const QFileInfo file(resInfo ? resInfo->localFilePath : QString());
     if (!file.isFile()) {
         reportFailure();
         return;
     }
-    if (file.size() < total - used)
+    KUgcUploadPreCheck check;
+    check.workspaceForbidden = cloudFileProxy && cloudFileProxy->isPersonalWorkspaceForbid();
+    check.size = file.size();
+    check.used = used;
+    check.total = total;
+    const int refusal = check.firstRefusal({ KUgcUploadPreCheck::WorkspaceRule, KUgcUploadPreCheck::FreeSpaceRule });
+    if (refusal == KUgcEnum::SUCCESS)
         reportSuccessWithoutProgress();
     else
-        reportFailure(KUgcEnum::CLOUD_SPACE_NOT_ENOUGH);
+        reportFailure(refusal);
 }

@@ -5,7 +5,27 @@
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
+
 class KxCloudFileProxyExLib;
+
+// The three refusals of a local file before its upload, written once for the JavaScript handler and
+// the file check, which apply them in orders of their own. A file is refused when the personal
+// workspace is forbidden (CLOUD_PERSONAL_WORKSPACE_FORBID), when its size is not below the free cloud
+// space, total - used (CLOUD_SPACE_NOT_ENOUGH), or when it is not below the size limit
+// (FILE_SIZE_OVER_LIMIT). A rule reads only its own facts.
+struct KUgcUploadPreCheck {
+    enum Rule { WorkspaceRule, FreeSpaceRule, SizeLimitRule };
+
+    qint64 size = 0;
+    bool workspaceForbidden = false;
+    qint64 used = 0;
+    qint64 total = 0;
+    qint64 sizeLimit = 0;
+
+    // The code of the first rule in order that refuses the file; SUCCESS when none does.
+    int firstRefusal(std::initializer_list<Rule> order) const;
+};
 
 // Refuses a local file before its upload, checking in this order: the file exists, its size is below
 // the account's upload limit (10 MiB without an account; FILE_SIZE_OVER_LIMIT with

@@ -7,14 +7,19 @@
 
 namespace {
 
-// Worker thread: touches only its own record.
-void fileInfoTask(KUgcResourceInfo& info)
+// Worker thread: touches only its own record. Hashing a large file reports its progress.
+void fileInfoTask(KUgcResourceInfo& info, const KUgcAsyncAction::WorkProgress& progress)
 {
     const QFileInfo file(info.localFilePath);
     info.suffix = file.suffix().toLower();
     info.size = quint64(file.size());
     info.name = file.fileName();
-    const QVariantMap digests = UGCUtil::getFileMd5AndSha1(file.absoluteFilePath());
+    const QVariantMap digests
+        = UGCUtil::getFileMd5AndSha1(file.absoluteFilePath(), [&progress](qint64 done, qint64 total) {
+              // Up to the last chunk: the step's own 100 follows.
+              if (done < total)
+                  progress(int(done * 100 / total));
+          });
     info.md5 = digests.value(QStringLiteral("md5")).toString();
     info.sha1 = digests.value(QStringLiteral("sha1")).toString();
     info.sha256 = digests.value(QStringLiteral("sha256")).toString();
@@ -31,12 +36,13 @@ void KUgcResourceFileInfoAction::exec()
     auto copy = std::make_shared<KUgcResourceInfo>();
     if (resInfo)
         *copy = *resInfo;
+    // A code the record carries (a chosen file of another format) is the reason it reports.
     if (!QFileInfo(copy->localFilePath).isFile()) {
-        reportFailure();
+        reportFailure(copy->errorCode);
         return;
     }
     postWork(
-        "KUgcResourceFileInfoAction::exec", [copy]() { fileInfoTask(*copy); },
+        "KUgcResourceFileInfoAction::exec", [copy](const WorkProgress& progress) { fileInfoTask(*copy, progress); },
         [this, copy]() { onFileInfoDone(*copy); });
 }
 
@@ -54,7 +60,7 @@ void KUgcResourceFileInfoAction::onFileInfoDone(const KUgcResourceInfo& info)
     resInfo->sha256 = info.sha256;
     // No digests: the file went away or could not be read to its end.
     if (info.md5.isEmpty()) {
-        reportFailure();
+        reportFailure(info.errorCode);
         return;
     }
     if (info.errorCode == KUgcEnum::SUCCESS)

@@ -39,6 +39,10 @@ KUgcServiceTask::KUgcServiceTask(
 
 KUgcServiceTask::~KUgcServiceTask()
 {
+    // Destroyed while it runs (its page or service went): ended as a cancel would, so that nothing it
+    // made stays behind; the steps' undo requests finish on their own.
+    if (started && !m_done)
+        abandon();
     const std::function<void(KUgcServiceTask*)> finished = finishedCallback;
     if (finished)
         finished(next.data());
@@ -64,16 +68,23 @@ void KUgcServiceTask::run()
 
 void KUgcServiceTask::cancel()
 {
+    if (m_reported)
+        return;
+    const QPointer<KUgcServiceTask> self(this);
+    abandon();
+    if (self)
+        deleteLater();
+}
+
+void KUgcServiceTask::abandon()
+{
     successCallback = [](KUgcResourceInfo) {};
     failureCallback = [](KUgcResourceInfo) {};
     progressCallback = [](KUgcResourceInfo, int) {};
     m_done = true;
     m_stepTimer->stop();
     pendingActions.clear();
-    const QPointer<KUgcServiceTask> self(this);
     rollBack();
-    if (self)
-        deleteLater();
 }
 
 QPointer<KUgcServiceTask> KUgcServiceTask::nextTask() const
@@ -136,7 +147,7 @@ void KUgcServiceTask::execNext()
             if (ownFailure)
                 ownFailure(r);
             if (task && task->isCurrent(serial))
-                task->fail(false);
+                task->fail();
         };
         step->progressCallback = [task, serial, ownProgress](KUgcResourceInfo r, int percent) {
             if (ownProgress)
@@ -144,12 +155,22 @@ void KUgcServiceTask::execNext()
             if (task && task->isCurrent(serial))
                 task->onStepProgress(percent);
         };
+        // A step waiting for a worker stops the wait; its work starting restarts it.
+        step->m_activityCallback = [task, serial](bool working) {
+            if (!task || !task->isCurrent(serial))
+                return;
+            if (working)
+                task->m_stepTimer->start();
+            else
+                task->m_stepTimer->stop();
+        };
         executedActions.append(step);
         m_stepTimer->start(stepTimeoutMs());
         step->exec();
         return;
     }
     m_done = true;
+    m_reported = true;
     const std::function<void(KUgcResourceInfo)> success = successCallback;
     if (success)
         success(*resInfo);
@@ -172,12 +193,13 @@ void KUgcServiceTask::onStepTimeout()
     if (m_done)
         return;
     resInfo->errorCode = KUgcAsyncAction::GeneralErrorCode;
-    fail(true);
+    fail();
 }
 
-void KUgcServiceTask::fail(bool timedOut)
+void KUgcServiceTask::fail()
 {
     m_done = true;
+    m_reported = true;
     m_stepTimer->stop();
     if (resInfo->errorCode == KUgcEnum::SUCCESS)
         resInfo->errorCode = KUgcAsyncAction::GeneralErrorCode;
@@ -186,12 +208,8 @@ void KUgcServiceTask::fail(bool timedOut)
     if (!self)
         return;
     const std::function<void(KUgcResourceInfo)> failure = failureCallback;
-    // Without a listener nobody would delete the task; after a time-out its user may wait no more.
-    const bool deleteSelf = timedOut || !failure;
     if (failure)
         failure(*resInfo);
-    if (self && deleteSelf)
-        deleteLater();
 }
 
 void KUgcServiceTask::rollBack()

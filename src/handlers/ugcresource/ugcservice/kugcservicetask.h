@@ -19,9 +19,11 @@ class QTimer;
 // failureCallback arrives (neither after cancel()), and the user deletes the task (deleteLater).
 // On a failure every started step is undone (unExec, in start order, the failing one included)
 // before failureCallback gets the shared record, whose errorCode is never SUCCESS. A step that
-// answers nothing for stepTimeoutMs() (progress restarts the wait) fails the task the same way
-// with KUgcAsyncAction::GeneralErrorCode. Without a failureCallback, and after a time-out, the
-// task deletes itself. Destroying a task runs the task chained behind it.
+// answers nothing for stepTimeoutMs() (progress restarts the wait, which stops while the step waits
+// for a worker and starts again when its work does) fails the task the same way
+// with KUgcAsyncAction::GeneralErrorCode. The task never deletes itself after it reported, so a
+// user holding it may always delete it. Destroying a task that runs undoes its started steps as
+// cancel() does, without reporting; destroying any task runs the task chained behind it.
 class KUgcServiceTask : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +40,8 @@ public:
     // Starts the first step from the event loop, so the caller can answer first. Once only; with
     // cancelLeft set the task runs nothing and deletes itself.
     void run();
-    // Undoes the started steps, reports nothing and deletes the task later.
+    // Undoes the started steps, reports nothing and deletes the task later. Does nothing once the
+    // task reported success or failure: the outcome is final.
     void cancel();
     QPointer<KUgcServiceTask> nextTask() const;
     // Appends task at the end of the chain that starts here (null clears the last link).
@@ -60,9 +63,10 @@ private:
     void execNext();
     void onStepProgress(int percent);
     void onStepTimeout();
-    // Undoes the started steps and reports the shared record; deletes the task after a time-out or
-    // when nobody listens.
-    void fail(bool timedOut);
+    // Undoes the started steps and reports the shared record.
+    void fail();
+    // Undoes the started steps without reporting anything, now or later.
+    void abandon();
     void rollBack();
     // Whether an answer of the step started as serial still counts.
     bool isCurrent(quint64 serial) const;
@@ -76,6 +80,8 @@ private:
 
     // Set once the task succeeded, failed or was cancelled: later step answers are ignored.
     bool m_done = false;
+    // Set once success or failure was reported.
+    bool m_reported = false;
     quint64 m_serial = 0;
     QTimer* m_stepTimer = nullptr;
 };

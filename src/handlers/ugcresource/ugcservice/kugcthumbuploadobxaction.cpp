@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <memory>
 
 using pivra::base::KPromise;
 
@@ -21,6 +22,28 @@ namespace {
 
 const QString kBucket = QStringLiteral("vym-cdn-pivra/vym_cdn_pivra");
 constexpr int kUploadTimeoutMs = 60000;
+
+// Reads every thumbnail; all of them are read and checked before the first upload, so nothing leaves
+// the machine unless every one is a picture within the limit (the resource itself aside). Worker
+// thread: touches only its arguments. SUCCESS, or the code to fail with.
+int readThumbnails(const QStringList& paths, const QString& resource, qint64 limit, QList<QByteArray>& contents)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return KUgcEnum::OBX_UPLOAD_ERROR;
+        // At most one byte over the limit, which shows a file over it, and no more than the file holds.
+        const QByteArray data = path == resource ? file.readAll() : file.read(qMin(limit, file.size()) + 1);
+        if (file.error() != QFileDevice::NoError)
+            return KUgcEnum::OBX_UPLOAD_ERROR;
+        if (path != resource && data.size() > limit)
+            return KUgcEnum::GENERATE_THUMB_IMAGE_ERROR;
+        if (UGCUtil::imageFormatFromContent(data).isEmpty())
+            return KUgcEnum::GENERATE_THUMB_IMAGE_ERROR;
+        contents.append(data);
+    }
+    return KUgcEnum::SUCCESS;
+}
 
 } // namespace
 
@@ -35,27 +58,35 @@ void KUgcThumbUploadOBXAction::exec()
         return;
     }
     const QStringList paths = resInfo->localThumbFilePaths;
-    // Every file is read and checked before the first upload: nothing leaves the machine unless all
-    // thumbnails are pictures.
-    QList<QByteArray> contents;
+    // The resource itself (a picture that is its own thumbnail) went to the cloud already; every other
+    // thumbnail is held to the size limit, by its size first and again while it is read.
+    const QString resource = resInfo->localFilePath;
+    const qint64 limit = UGCUtil::getThumbnailMaxSize();
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            reportFailure(KUgcEnum::OBX_UPLOAD_ERROR);
-            return;
-        }
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            reportFailure(KUgcEnum::OBX_UPLOAD_ERROR);
-            return;
-        }
-        if (UGCUtil::imageFormatFromContent(data).isEmpty()) {
+        if (path != resource && QFileInfo(path).size() > limit) {
             reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
             return;
         }
-        contents.append(data);
     }
+    auto contents = std::make_shared<QList<QByteArray>>();
+    auto code = std::make_shared<int>(KUgcEnum::SUCCESS);
+    postWork(
+        "KUgcThumbUploadOBXAction::exec",
+        [paths, resource, limit, contents, code]() { *code = readThumbnails(paths, resource, limit, *contents); },
+        [this, paths, contents, code]() {
+            if (*code != KUgcEnum::SUCCESS)
+                reportFailure(*code);
+            else
+                uploadThumbs(paths, *contents);
+        });
+}
 
+void KUgcThumbUploadOBXAction::uploadThumbs(const QStringList& paths, const QList<QByteArray>& contents)
+{
+    if (!resInfo) {
+        reportFailure();
+        return;
+    }
     const QPointer<KUgcThumbUploadOBXAction> self(this);
     const auto type = KUgcEnum::KUgcResourceType(resInfo->resType);
     const int count = paths.size();

@@ -153,8 +153,12 @@ QString KxCloudFileProxyExLib::corpSpecialGroupId()
 QString readCloudSyncFileRoot()
 {
     KVymCloudSafeSettings settings;
+    const QString userId = settings.getUserId();
+    // No signed-in user: an empty group would read the value above every user's.
+    if (userId.isEmpty())
+        return QString();
     settings.beginGroup(QStringLiteral("UserCenter"));
-    settings.beginGroup(settings.getUserId());
+    settings.beginGroup(userId);
     const QString root = settings.value(QStringLiteral("syncFileRoot")).toString();
     settings.endGroup();
     settings.endGroup();

@@ -27,50 +27,53 @@ void KxVorlaAsyncReceiverEx::dispatch(bool ok, const QString& requestId, const Q
     callback(ok, result);
 }
 
-void KxVorlaAsyncReceiverEx::onVorlaIpcResult(bool ok, QString requestId, VorlaIpcResult result)
+void KxVorlaAsyncReceiverEx::onVorlaIpcResult(bool ok, const QString& requestId, VorlaIpcResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
 void KxVorlaAsyncReceiverEx::onGetGroupInfoListResult(
-    bool ok, QString requestId, vym::vorla::GetGroupInfoListResult result)
+    bool ok, const QString& requestId, vym::vorla::GetGroupInfoListResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
-void KxVorlaAsyncReceiverEx::onGetInfoListResult(bool ok, QString requestId, vym::vorla::GetInfoListResult result)
+void KxVorlaAsyncReceiverEx::onGetInfoListResult(
+    bool ok, const QString& requestId, vym::vorla::GetInfoListResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
-void KxVorlaAsyncReceiverEx::onRemoveResult(bool ok, QString requestId, vym::vorla::RemoveResult result)
+void KxVorlaAsyncReceiverEx::onRemoveResult(bool ok, const QString& requestId, vym::vorla::RemoveResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
 void KxVorlaAsyncReceiverEx::onDownloadCloudFilesExResult(
-    bool ok, QString requestId, vym::vorla::DownloadCloudFilesExResult result)
+    bool ok, const QString& requestId, vym::vorla::DownloadCloudFilesExResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
-void KxVorlaAsyncReceiverEx::onKRpcResponse(bool ok, QString requestId, KRpcResponse result)
+void KxVorlaAsyncReceiverEx::onKRpcResponse(bool ok, const QString& requestId, KRpcResponse result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
-void KxVorlaAsyncReceiverEx::onGetStorageInfoResult(bool ok, QString requestId, vym::vorla::GetStorageInfoResult result)
+void KxVorlaAsyncReceiverEx::onGetStorageInfoResult(
+    bool ok, const QString& requestId, vym::vorla::GetStorageInfoResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
 void KxVorlaAsyncReceiverEx::onGetWorkspaceStatusResult(
-    bool ok, QString requestId, vym::vorla::GetWorkspaceStatusResult result)
+    bool ok, const QString& requestId, vym::vorla::GetWorkspaceStatusResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }
 
-void KxVorlaAsyncReceiverEx::onGetCorpSpecialResult(bool ok, QString requestId, vym::vorla::GetCorpSpecialResult result)
+void KxVorlaAsyncReceiverEx::onGetCorpSpecialResult(
+    bool ok, const QString& requestId, vym::vorla::GetCorpSpecialResult result)
 {
     dispatch(ok, requestId, QVariant::fromValue(result));
 }

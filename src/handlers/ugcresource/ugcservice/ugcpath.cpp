@@ -6,10 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,6 +44,28 @@ QString safeFolderLevel(QString part)
     return part;
 }
 
+// The folders a page-named upload file may lie in, as given (not resolved).
+QStringList pageUploadRoots()
+{
+    QVariant listed;
+    const bool configured = UGCUtil::readCommonSetting(QStringLiteral("ugcUploadRoots"), listed);
+    QStringList roots { UGCPath::getDownloadRootDirPath() };
+    if (configured)
+        roots += listed.toStringList();
+    else
+        roots << QDir::tempPath();
+    return roots;
+}
+
+// Whether the resolved file lies below folder, once folder's own links are resolved too.
+bool liesBelow(const QString& file, const QString& folder)
+{
+    const QString root = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    return file.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 } // namespace
 
 namespace UGCPath {
@@ -47,8 +75,15 @@ QString createNewTempDirPath()
     QStringList parts = { QDir::tempPath(), QUuid::createUuid().toString(QUuid::WithoutBraces) };
     parts.removeAll(QString());
     const QString path = parts.join(QDir::separator());
-    if (!QDir(path).exists())
+    // The temporary folder is shared: the folder is the user's alone from the start.
+    if (!QDir(path).exists()) {
+#ifdef Q_OS_UNIX
+        ::mkdir(QFile::encodeName(path).constData(), 0700);
+#else
         QDir().mkdir(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+    }
     return QDir::toNativeSeparators(path);
 }
 
@@ -91,6 +126,26 @@ QString getDownloadSavedDirPath(const KUgcResourceInfo& info)
     if (!QDir(path).exists())
         QDir().mkpath(path);
     return path;
+}
+
+QString resolvePageUploadFile(const QString& path)
+{
+    const QString file = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return QString();
+    // isFile() holds only for regular files: folders, devices, pipes and sockets are refused.
+    const QFileInfo target(file);
+    if (!target.isFile())
+        return QString();
+#ifdef Q_OS_UNIX
+    if (target.ownerId() != uint(::geteuid()))
+        return QString();
+#endif
+    for (const QString& root : pageUploadRoots()) {
+        if (liesBelow(file, root))
+            return file;
+    }
+    return QString();
 }
 
 QString getObxDirPath(KUgcEnum::KUgcResourceType type)

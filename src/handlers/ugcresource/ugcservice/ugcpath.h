@@ -9,8 +9,8 @@
 // getDownloadSavedDirPath create the local folders they return.
 namespace UGCPath {
 
-// A new, empty folder under the system's temporary folder, in native separators; every call gives
-// another one.
+// A new, empty folder under the system's temporary folder, readable by its owner only (0700), in
+// native separators; every call gives another one.
 QString createNewTempDirPath();
 
 // The cloud folder of a type in the cloud's own notation: translated levels joined by "|".
@@ -28,6 +28,13 @@ QString getDownloadRootDirPath();
 // native separators; created with every missing level. Separators, ".." and characters no file name
 // may hold are taken out of the record's id and md5, so the folder always lies inside the UGC folder.
 QString getDownloadSavedDirPath(const KUgcResourceInfo& info);
+
+// The file a page names for an upload ("localFilePath", "localThumbFilePaths") with every link
+// resolved, when it may be sent: a regular file owned by the user running the library, inside the
+// UGC folder or the system temporary folder. When the plug-in setting "ugcUploadRoots" (group
+// "kpivracommon", a list of folders) is set, its folders replace the temporary folder. Empty for
+// anything else: a folder, a device, a missing file, a link that leads out.
+QString resolvePageUploadFile(const QString& path);
 
 // "storage/pivraresource/ugc/<type key>/<ms since epoch>": the object-storage key prefix of
 // thumbnails ("/" on every system).

@@ -8,12 +8,14 @@
 #include "plax/plaxdirs.h"
 #include "qlolite/jsonhelper.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
 namespace {
 
 constexpr int kRequestTimeoutMs = 5000;
+const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
 
 QString encoded(const QString& text)
 {
@@ -47,7 +49,7 @@ QString url(const QString& pathTemplate, const QString& argument)
 }
 
 bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
-    std::function<void()> onFail)
+    std::function<void(const kpivraresnetwork::DownloadFailInfo&)> onFail)
 {
     IKPivraNetWork* network = getPivraNetWork();
     if (!network)
@@ -58,12 +60,38 @@ bool request(const QString& url, const QVariantMap& args, int method, std::funct
             if (onReply)
                 onReply(body);
         },
-        [onFail](const kpivraresnetwork::DownloadFailInfo&) {
+        [onFail](const kpivraresnetwork::DownloadFailInfo& info) {
             if (onFail)
-                onFail();
+                onFail(info);
         },
         kRequestTimeoutMs, 0, 1);
     return true;
+}
+
+bool removeRecord(const QString& id, std::function<void(bool removed, const QString& reason)> done)
+{
+    return request(
+        url(kRemovePath, id), QVariantMap(), IKPivraNetWork::RemoveRecordMethod,
+        [done](const QByteArray& body) {
+            const bool removed = isOkReply(body);
+            if (done)
+                done(removed,
+                    removed ? QString()
+                            : QStringLiteral("the store answered %1").arg(QString::fromUtf8(body.left(200))));
+        },
+        [done](const kpivraresnetwork::DownloadFailInfo& info) {
+            const bool gone = isNotFoundAnswer(info);
+            if (done)
+                done(gone,
+                    gone ? QString()
+                         : QStringLiteral("HTTP status %1, error %2").arg(info.httpStatusCode).arg(info.errorCode));
+        });
+}
+
+bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info)
+{
+    constexpr int kHttpNotFound = 404;
+    return info.httpStatusCode == kHttpNotFound && QJsonDocument::fromJson(info.content.toUtf8()).isObject();
 }
 
 bool isOkReply(const QByteArray& body)

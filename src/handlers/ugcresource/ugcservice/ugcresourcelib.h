@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qlolite/kpivraresnetworktypes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -20,8 +22,19 @@ QString url(const QString& pathTemplate, const QString& argument = QString());
 
 // Sends one request through the store's network service (5000 ms, no retry). False, with nothing
 // sent, without the network service; otherwise exactly one of onReply and onFail follows, later.
+// onFail gets the service's record: an HTTP status of 0 means no answer came (time-out, no
+// connection), so the store may or may not have done what was asked.
 bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
-    std::function<void()> onFail);
+    std::function<void(const kpivraresnetwork::DownloadFailInfo&)> onFail);
+
+// Whether a failed request was answered by the store itself with "not found" for what it names: an
+// HTTP 404 whose body is a JSON object (a page of some proxy in between is not the store's answer).
+bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info);
+
+// Removes the store record id from the user's collection. done gets true when the store answered
+// "ok" or not found (the record is gone either way), else false with the reason; false, with
+// nothing sent, without the network service.
+bool removeRecord(const QString& id, std::function<void(bool removed, const QString& reason)> done);
 
 // This library's module name as the plax folders report it (for "rmsp" and the SDK's module fields).
 QString moduleName();

@@ -1,6 +1,7 @@
 #include "handlers/ugcresource/ugcservice/ugcutil.h"
 
 #include "base/kclock.h"
+#include "plax/kpluginssettings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr qint64 kDigestChunk = 5242880;
 constexpr qint64 kPrepareMaxSize = 104857600;
+// Most memory a picture may take while it is decoded, so that preparing one stays well below 256 MiB.
+constexpr qint64 kDefaultThumbnailMaxSize = 10485760;
+constexpr qint64 kMaxDecodeBytes = 128 * 1024 * 1024;
 constexpr size_t kChunksAhead = 4;
 
 using Chunk = std::shared_ptr<const QByteArray>;
@@ -205,6 +209,23 @@ bool isDocSourcedType(int type)
     return types.contains(type);
 }
 
+// What decoding the picture of reader takes at most, in bytes. Vector pictures are drawn at target
+// size, and JPEG pictures decode at down to an eighth of each side; every other reader decodes the
+// whole picture, and smooth scaling then works on a 32-bit copy of it.
+qint64 decodeBytes(const QImageReader& reader, QSize declared, QSize target)
+{
+    const QByteArray format = reader.format();
+    if (format == "svg" || format == "svgz")
+        return qint64(target.width()) * target.height() * 4;
+    qint64 pixels = qint64(declared.width()) * declared.height();
+    if (format == "jpeg" && declared.width() >= 8 * target.width() && declared.height() >= 8 * target.height())
+        pixels /= 64;
+    const int depth = reader.imageFormat() == QImage::Format_Invalid
+        ? 32
+        : QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    return pixels * qMax(4, depth / 8);
+}
+
 } // namespace
 
 namespace UGCUtil {
@@ -221,6 +242,11 @@ QString calcFileNameOnCloud(const KUgcResourceInfo& info)
 }
 
 QVariantMap getFileMd5AndSha1(const QString& path)
+{
+    return getFileMd5AndSha1(path, nullptr);
+}
+
+QVariantMap getFileMd5AndSha1(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress)
 {
     // Only regular files: a device or a pipe has no end to read to.
     const QFileInfo fileInfo(path);
@@ -239,6 +265,7 @@ QVariantMap getFileMd5AndSha1(const QString& path)
         sha256.start();
     }
 
+    qint64 done = 0;
     // Read to the end rather than stopping at the first short chunk: a read error after part of the
     // file shows up as a short chunk followed by a failed read, and must not give the digests of a part.
     for (;;) {
@@ -254,6 +281,9 @@ QVariantMap getFileMd5AndSha1(const QString& path)
         md5.feed(chunk);
         sha1.feed(chunk);
         sha256.feed(chunk);
+        done += count;
+        if (progress)
+            progress(done, fileInfo.size());
     }
     file.close();
 
@@ -274,18 +304,48 @@ qint64 getFilePrepareMaxSize()
     return kPrepareMaxSize;
 }
 
+bool readCommonSetting(const QString& key, QVariant& value)
+{
+    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
+    settings.beginGroup(QStringLiteral("kpivracommon"));
+    const bool configured = settings.contains(key);
+    value = settings.value(key);
+    settings.endGroup();
+    return configured;
+}
+
+qint64 getThumbnailMaxSize()
+{
+    QVariant setting;
+    readCommonSetting(QStringLiteral("ugcThumbnailMaxSize"), setting);
+    bool ok = false;
+    const qint64 value = setting.toLongLong(&ok);
+    return ok && value >= 0 ? value : kDefaultThumbnailMaxSize;
+}
+
+bool isThumbnailTooLarge(const QString& path)
+{
+    return QFileInfo(path).size() > getThumbnailMaxSize();
+}
+
 QImage getScaledImageFromFile(const QString& path, int side)
 {
     if (side <= 0)
         return QImage();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    QSize target = reader.size();
+    // The declared size comes first: a few bytes of a file can declare a picture of gigabytes.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty())
+        return QImage();
+    QSize target = declared;
     if (target.width() > side || target.height() > side) {
         target.scale(side, side, Qt::KeepAspectRatio);
         // A long thin picture would otherwise scale to no pixels at all on its short side.
         target = target.expandedTo(QSize(1, 1));
     }
+    if (decodeBytes(reader, declared, target) > kMaxDecodeBytes)
+        return QImage();
     reader.setScaledSize(target);
     return reader.read();
 }

@@ -24,12 +24,25 @@ QString calcFileNameOnCloud(const KUgcResourceInfo& info);
 // names no regular file or the file cannot be read to its end. The file is read once; the three
 // digests are computed side by side on short-lived threads of their own.
 QVariantMap getFileMd5AndSha1(const QString& path);
+// The same, telling progress the bytes read so far and the file's size after each chunk.
+QVariantMap getFileMd5AndSha1(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress);
 
 // Largest file the preparation steps make thumbnails of, in bytes (100 MiB).
 qint64 getFilePrepareMaxSize();
 
+// Reads the plug-in setting key of group "kpivracommon" into value; false when it is not set.
+bool readCommonSetting(const QString& key, QVariant& value);
+
+// Largest thumbnail file the upload reads and sends, in bytes: the plug-in setting
+// "ugcThumbnailMaxSize" (group "kpivracommon"), 10 MiB when it is not set.
+qint64 getThumbnailMaxSize();
+// Whether the file at path is larger than getThumbnailMaxSize() (only its size is read).
+bool isThumbnailTooLarge(const QString& path);
+
 // The picture at path, decoded by its content and scaled down to fit side x side (aspect ratio kept)
-// when it is larger; a null image when it cannot be read or side is not positive.
+// when it is larger; a null image when it cannot be read or side is not positive. The picture's
+// declared size is read first: one whose decoding would take more than 128 MiB (a decompression
+// bomb among them) is refused with a null image before anything is decoded.
 QImage getScaledImageFromFile(const QString& path, int side);
 
 // The format name ("png", "gif", "svg" ...) that Qt's image readers decide from the content of the
@@ -47,9 +60,9 @@ QString translateResType(KUgcEnum::KUgcResourceType type);
 // exactly one call of its result callback or of onFail (empty callbacks are skipped), on the GUI
 // thread, where the network service and the SDK answer. A failure found before anything is sent
 // calls onFail at once: with a default record for missing input or a missing network service, with
-// the reason in the record's description for a refused transfer URL. Transfer URLs must be http(s)
-// and name a host of the plug-in setting "ugcTransferHosts" (group "kpivracommon": a list of host
-// names, each also allowing its subdomains; default "pivrastore.example").
+// the reason in the record's description for a refused transfer URL. Transfer URLs must be http(s);
+// when the plug-in setting "ugcTransferHosts" (group "kpivracommon": a list of host names, each also
+// allowing its subdomains) is set, they must also name one of its hosts. Unset, any host is used.
 using UgcFailCallback = std::function<void(const kpivraresnetwork::DownloadFailInfo& info)>;
 using UgcProgressCallback = std::function<void(int percent)>;
 

@@ -6,7 +6,6 @@
 #include "base/kpivrautils.h"
 #include "coreapp/kcoreapplication.h"
 #include "coreapp/kdomainmgr.h"
-#include "plax/kpluginssettings.h"
 #include "plax/plaxdirs.h"
 #include "qlolite/kpivraresnetworksdk.h"
 
@@ -24,8 +23,6 @@ const QString kFileUrlPath = QStringLiteral("/proxy/tools/api/cloud/v1/file_url?
 const QString kUploadRecordPath = QStringLiteral("/proxy/tools/api/cloud/v2/upload");
 const QString kJsonContentType = QStringLiteral("application/json; charset=utf8");
 constexpr int kRequestTimeoutMs = 5000;
-constexpr int kUploadRequestKind = 3;
-const QStringList kDefaultTransferHosts = { QStringLiteral("pivrastore.example") };
 
 QString apiBaseUrl()
 {
@@ -64,27 +61,22 @@ void failAtOnce(const UgcFailCallback& onFail, const kpivraresnetwork::DownloadF
         onFail(info);
 }
 
-QStringList transferHosts()
+// False when the setting is not there: then every host is allowed.
+bool readTransferHosts(QStringList& hosts)
 {
-    plax::KPluginsSettings settings(plax::KPluginsSettings::UserScope);
-    settings.beginGroup(QStringLiteral("kpivracommon"));
-    const QString key = QStringLiteral("ugcTransferHosts");
-    const bool configured = settings.contains(key);
-    const QStringList configuredHosts = settings.value(key).toStringList();
-    settings.endGroup();
-    if (!configured)
-        return kDefaultTransferHosts;
-    QStringList hosts;
+    QVariant setting;
+    const bool configured = readCommonSetting(QStringLiteral("ugcTransferHosts"), setting);
+    const QStringList configuredHosts = setting.toStringList();
     for (const QString& host : configuredHosts) {
         const QString trimmed = host.trimmed().toLower();
         if (!trimmed.isEmpty())
             hosts.append(trimmed);
     }
-    return hosts;
+    return configured;
 }
 
 // Why a transfer to url must not start (an empty record when it may). Transfer URLs come from the
-// server's answers, so they are held to the store's own hosts.
+// server's answers: they must be http(s), and name a listed host when a list is configured.
 bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
 {
     info.url = url.toString();
@@ -95,8 +87,11 @@ bool refuseTransfer(const QUrl& url, kpivraresnetwork::DownloadFailInfo& info)
         info.errorMsg = info.description;
         return true;
     }
+    QStringList allowedHosts;
+    if (!readTransferHosts(allowedHosts))
+        return false;
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    for (const QString& allowed : transferHosts()) {
+    for (const QString& allowed : qAsConst(allowedHosts)) {
         if (host == allowed || host.endsWith(QLatin1Char('.') + allowed))
             return false;
     }
@@ -115,7 +110,7 @@ kpivraresnetwork::UploadArgs uploadArgs(const QString& url, const QVariantMap& h
 {
     kpivraresnetwork::UploadArgs args;
     args.urls = QStringList { url };
-    args.requestKind = kUploadRequestKind;
+    args.requestKind = kpivraresnetwork::PostRequestKind;
     args.headers = headers;
     args.moduleName = thisModuleName();
     args.moduleVersion = pivraModuleVersion();
@@ -190,7 +185,7 @@ void requestUgcDownloadInfo(
         return;
     }
     network->request(
-        QUrl(url), QVariantMap(), 1,
+        QUrl(url), QVariantMap(), IKPivraNetWork::QueryMethod,
         [onUrl](const QByteArray& bytes) {
             const QString address = parseObject(bytes)
                                         .value(QStringLiteral("data"))
@@ -266,7 +261,7 @@ void requestUgcUploadInfo(
         return;
     }
     network->request(
-        QUrl(url), args, 3,
+        QUrl(url), args, IKPivraNetWork::UploadInfoMethod,
         [onData](const QByteArray& bytes) {
             const QVariantMap data = parseObject(bytes).value(QStringLiteral("data")).toObject().toVariantMap();
             if (onData)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
@@ -13,6 +15,7 @@
 #include <QWeakPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +36,24 @@ void fireAboutToQuit()
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int entriesOf(const char* folder)
+{
+    return int(
+        QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Polls without running the calling thread's event loop.
+bool waitWithoutEvents(const std::function<bool()>& predicate)
+{
+    QDeadlineTimer deadline(10000);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 class RecordingReceiver : public QObject {
@@ -107,7 +128,7 @@ protected:
     {
         control::setThreadPosterCreationFails(false);
         KThreadRunnerRegistry::releaseAll();
-        // "new_thread" posters end through the posting thread's event loop.
+        // Pending deletes of other runners' posters go through the event loop.
         EXPECT_TRUE(pivratest::waitFor([]() {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return control::livingThreadPosters() == 0;
@@ -436,6 +457,36 @@ TEST_F(RegistryTest, NewThreadPosterIsReleasedWhileThePostingThreadRunsNoEventLo
     EXPECT_TRUE(ran);
     finish.release();
     ASSERT_TRUE(thread->wait(5000));
+}
+
+TEST_F(RegistryTest, NewThreadPostsReleaseThreadsAndDescriptorsWhileTheMainThreadIsBusy)
+{
+    const int threads = entriesOf("/proc/self/task");
+    const int descriptors = entriesOf("/proc/self/fd");
+    QThread* const mainThread = QThread::currentThread();
+    std::atomic<int> ran { 0 };
+    int replies = 0;
+    int repliesElsewhere = 0;
+    const KThreadTaskFunction task = [&ran](const volatile bool&) { ++ran; };
+    const KThreadTaskFunction reply = [&](const volatile bool&) {
+        ++replies;
+        repliesElsewhere += QThread::currentThread() != mainThread;
+    };
+    const int rounds = 20;
+    const int postsPerRound = 100;
+    for (int round = 1; round <= rounds; ++round) {
+        for (int i = 0; i < postsPerRound; ++i)
+            ASSERT_NE(KThreadRunnerRegistry::post(KThreadRunner::NewThread, task, kHere, reply), nullptr);
+        ASSERT_TRUE(waitWithoutEvents([&]() {
+            return ran == round * postsPerRound && control::livingThreadPosters() == 0
+                && entriesOf("/proc/self/task") <= threads && entriesOf("/proc/self/fd") <= descriptors;
+        })) << "round "
+            << round << ": " << control::livingThreadPosters() << " posters, " << entriesOf("/proc/self/task") - threads
+            << " threads and " << entriesOf("/proc/self/fd") - descriptors << " descriptors more than at the start";
+    }
+    EXPECT_EQ(replies, 0) << "replies run on the posting thread's event loop";
+    EXPECT_TRUE(pivratest::waitFor([&replies]() { return replies == rounds * postsPerRound; }));
+    EXPECT_EQ(repliesElsewhere, 0);
 }
 
 TEST_F(RegistryTest, AboutToQuitReleasesTheRunnersOnce)

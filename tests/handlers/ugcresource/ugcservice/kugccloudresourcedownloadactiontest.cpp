@@ -155,14 +155,17 @@ TEST_F(UgcCloudDownloadActionTest, ASavedFileCountsOnlyWithTheRecordsMd5)
     EXPECT_EQ(QFileInfo(record->localFilePath).fileName(), "renamed by the user.PPTX");
     EXPECT_TRUE(control::networkRequests().isEmpty());
 
-    // A stale or broken file is removed and the cloud's file is fetched again.
+    // Files that do not match are the user's (an edited copy, one kept beside it): they stay, and the
+    // cloud's file is fetched again to a name of its own.
     auto stale = slideRecord("saved-2", bytes);
-    writeInto(*stale, "saved-2.pptx", "truncated");
+    writeInto(*stale, "saved-2.pptx", "edited by the user");
     writeInto(*stale, "old copy.pptx", "older");
     ASSERT_EQ(download(stale), "success");
-    EXPECT_EQ(QFileInfo(record->localFilePath).fileName(), "saved-2.pptx");
+    EXPECT_EQ(QFileInfo(record->localFilePath).fileName(), "saved-2 (1).pptx");
     EXPECT_TRUE(contentOf(record->localFilePath) == bytes);
-    EXPECT_EQ(filesIn(*stale), QStringList { "saved-2.pptx" });
+    EXPECT_EQ(filesIn(*stale), (QStringList { "old copy.pptx", "saved-2 (1).pptx", "saved-2.pptx" }));
+    EXPECT_TRUE(contentOf(folderOf(*stale) + "/saved-2.pptx") == "edited by the user");
+    EXPECT_TRUE(contentOf(folderOf(*stale) + "/old copy.pptx") == "older");
     EXPECT_EQ(control::sdkDownloads().size(), 1);
 
     // Without an md5 any file with the suffix is taken.
@@ -174,7 +177,7 @@ TEST_F(UgcCloudDownloadActionTest, ASavedFileCountsOnlyWithTheRecordsMd5)
     EXPECT_EQ(QFileInfo(record->localFilePath).fileName(), "any.pptx");
 }
 
-TEST_F(UgcCloudDownloadActionTest, FailuresLeaveNoFileThatLooksSaved)
+TEST_F(UgcCloudDownloadActionTest, FailuresRemoveOnlyTheDownload)
 {
     const struct {
         const char* name;
@@ -198,10 +201,11 @@ TEST_F(UgcCloudDownloadActionTest, FailuresLeaveNoFileThatLooksSaved)
         cloud().setTransferBaseUrl(QString());
         auto info = slideRecord(QStringLiteral("fail-%1").arg(++n), "cloud bytes");
         c.prepare(server, *info);
+        writeInto(*info, "mine.pptx", "the user's own");
         EXPECT_EQ(download(info), "failure:4") << c.name;
         EXPECT_EQ(reported.errorCode, KUgcEnum::CLOUD_NETWORK_ERROR) << c.name;
         EXPECT_TRUE(record->localFilePath.isEmpty()) << c.name;
-        EXPECT_TRUE(filesIn(*info).isEmpty()) << c.name << ": " << testing::PrintToString(filesIn(*info));
+        EXPECT_EQ(filesIn(*info), QStringList { "mine.pptx" }) << c.name << ": only the download is removed";
     }
 }
 

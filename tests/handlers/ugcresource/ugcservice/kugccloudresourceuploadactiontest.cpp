@@ -371,19 +371,27 @@ TEST_F(UgcCloudUploadActionTest, TheInformationNamesTheTransferAndItsReplyEntrie
     const QString transferPath = QStringLiteral("/t/scripted");
     storestub::ScriptedResponse transferAnswer;
     transferAnswer.body = R"({"result":"ok"})";
-    transferAnswer.headers = { { "x-key", "K-x" }, { "b", "K-b" }, { "k", "K-k" }, { "etag", "E-1" } };
+    transferAnswer.headers = { { "x-key", "K-x" }, { "b", "K-b" }, { "k", "K-k" }, { "etag", "E-1" }, { "empty", "" } };
     server.setResponse(QStringLiteral("POST"), transferPath, transferAnswer);
     const struct {
         const char* argsKey; // nullptr: no "response" object
         const char* key; // nullptr: fails before the commit
+        const char* argsEtag = "headers.etag";
     } cases[] = {
         { "headers.x-key", "K-x" },
         { "a.b.c", "K-b" },
         { ".k", "K-k" },
+        // Header names are blind to case.
+        { "headers.X-Key", "K-x", "headers.ETag" },
+        { "HEADERS.X-KEY", "K-x", "Headers.ETAG" },
         { "headers.missing", nullptr },
         { "nodot", nullptr },
         { "", nullptr },
         { nullptr, nullptr },
+        // An empty entity tag is never committed.
+        { "headers.x-key", nullptr, "headers.missing" },
+        { "headers.x-key", nullptr, "etag" },
+        { "headers.x-key", nullptr, "headers.empty" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argsKey ? c.argsKey : "no response object");
@@ -393,7 +401,7 @@ TEST_F(UgcCloudUploadActionTest, TheInformationNamesTheTransferAndItsReplyEntrie
         QJsonObject data { { "request", QJsonObject { { "headers", QJsonObject { { "X-Given", "given value" } } } } },
             { "url", server.url(transferPath) }, { "parent_id", 3 }, { "store", QJsonObject { { "s", 1 } } } };
         if (c.argsKey)
-            data.insert("response", QJsonObject { { "args_key", c.argsKey }, { "args_etag", "headers.etag" } });
+            data.insert("response", QJsonObject { { "args_key", c.argsKey }, { "args_etag", c.argsEtag } });
         cloud().clearRules();
         cloud().setRule(StoreStubCloud::UploadInfo,
             answerRule(QJsonDocument(QJsonObject { { "data", data } }).toJson(QJsonDocument::Compact)));
@@ -531,11 +539,12 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
         EXPECT_EQ(body.value("file_id").toVariant().toLongLong(), fileId);
     }
 
-    // Without the proxy there is no group id to delete with: nothing is sent, the id is logged.
+    // The proxy gone after the upload (its service went): the delete goes out all the same, with the
+    // group id read while the proxy lived.
     calls.clear();
-    control::clearLog();
     cloud().clearRules();
     cloud().setNextIds(1, ++fileId, 1);
+    control::setCorpSpecialGroupId(QStringLiteral("42"));
     QPointer<SteeredUploadAction> step = makeStep(randomBytes(100));
     step->exec();
     ASSERT_TRUE(waitOutcome());
@@ -544,9 +553,9 @@ TEST_F(UgcCloudUploadActionTest, AFailedRollbackDeleteIsLoggedWithTheFileId)
     proxy.reset();
     step->unExec();
     EXPECT_TRUE(waitGone(step));
-    EXPECT_EQ(server.requestsTo(kRollbackPath).size(), sent);
-    const auto lines = control::findLogLines(QStringLiteral("KUgcCloudResourceUploadAction"), QString::number(fileId));
-    EXPECT_EQ(lines.size(), 1);
+    ASSERT_EQ(server.requestsTo(kRollbackPath).size(), sent + 1);
+    EXPECT_EQ(parse(server.requestsTo(kRollbackPath).last().body).value("group_id").toVariant().toLongLong(), 42);
+    EXPECT_FALSE(cloud().hasFile(fileId));
     expectChainsEnded();
 }
 

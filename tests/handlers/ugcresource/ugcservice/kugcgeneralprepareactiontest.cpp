@@ -44,6 +44,15 @@ protected:
         return file.fileName();
     }
 
+    // A picture one byte over the default thumbnail limit of 10 MiB.
+    QString oversized()
+    {
+        QFile file(writeImage("large.png", "PNG"));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.resize(10485760 + 1));
+        return file.fileName();
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<KUgcResourceInfo> record = std::make_shared<KUgcResourceInfo>();
     KUgcGeneralPrepareAction step;
@@ -75,6 +84,7 @@ TEST_F(UgcGeneralPrepareActionTest, AThumbnailThatIsNoPictureFailsWithTheThumbna
         { "a private text file", writeBytes("id_key.png", "-----BEGIN PRIVATE KEY-----\nMIIE\n") },
         { "empty", writeBytes("empty.png", QByteArray()) },
         { "empty path", QString() },
+        { "a picture over the size limit", oversized() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 using pivra::base::KThreadRunnerRegistry;
 using pivratest::failureCall;
 using pivratest::UgcStepLog;
@@ -33,6 +35,51 @@ const QByteArray kGif
 
 const QByteArray kSvg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
                         "height=\"20\"><rect width=\"40\" height=\"20\" fill=\"red\"/></svg>\n";
+
+// A run-length 8-bit BMP of side x side pixels, every row a few runs: about 2 MB on disk for a side
+// of 16000, a gigabyte and more once decoded in full.
+QByteArray runLengthBmp(int side)
+{
+    QByteArray data;
+    for (int row = 0; row < side; ++row) {
+        for (int left = side; left > 0; left -= 255)
+            data.append(char(qMin(left, 255))).append(char(row % 256));
+        data.append('\0').append('\0'); // end of line
+    }
+    data.append('\0').append('\x01'); // end of bitmap
+    const auto le32 = [](QByteArray& out, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    const auto le16 = [](QByteArray& out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    const quint32 offset = 14 + 40 + 256 * 4;
+    QByteArray bmp("BM");
+    le32(bmp, offset + quint32(data.size()));
+    le32(bmp, 0);
+    le32(bmp, offset);
+    le32(bmp, 40);
+    le32(bmp, quint32(side));
+    le32(bmp, quint32(side));
+    le16(bmp, 1);
+    le16(bmp, 8);
+    le32(bmp, 1); // run-length, 8 bits
+    le32(bmp, quint32(data.size()));
+    le32(bmp, 2835);
+    le32(bmp, 2835);
+    le32(bmp, 256);
+    le32(bmp, 0);
+    for (int i = 0; i < 256; ++i)
+        le32(bmp, quint32(i * 0x010101));
+    return bmp + data;
+}
+
+// The process's peak resident memory so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
 
 class UgcPicturePrepareActionTest : public testing::Test {
 protected:
@@ -137,6 +184,13 @@ TEST_F(UgcPicturePrepareActionTest, ScalesIntoANewFolderBehindTheThumbnailsTheRe
         EXPECT_EQ(reader.format(), "png");
         EXPECT_EQ(reader.read().size(), c.expected);
         EXPECT_EQ(record->errorCode, 0);
+        // Private in the shared temporary folder: the folder 0700, the file 0600.
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFileInfo(thumb.dir().absolutePath()).permissions() & others, 0);
+        EXPECT_EQ(thumb.permissions() & others, 0);
+        EXPECT_EQ(thumb.permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+            QFile::ReadOwner | QFile::WriteOwner);
 
         // The folder goes with the step.
         step.reset();
@@ -194,6 +248,38 @@ TEST_F(UgcPicturePrepareActionTest, FailsWithTheThumbnailCodeWhenTheContentDoesN
         EXPECT_EQ(record->errorCode, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
         EXPECT_EQ(record->localThumbFilePaths, QStringList({ "/kept/first.png" }));
     }
+    EXPECT_TRUE(thumbFolders().isEmpty());
+}
+
+TEST_F(UgcPicturePrepareActionTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItIsDecoded)
+{
+    const QString bomb = writeBytes("bomb.png", runLengthBmp(16000));
+    ASSERT_LT(QFileInfo(bomb).size(), 4 * 1024 * 1024);
+    const qint64 before = peakMemory();
+    for (bool icon : { false, true }) {
+        SCOPED_TRACE(icon ? "icon" : "picture");
+        std::unique_ptr<KUgcPicturePrepareAction> step = makeStep(icon, bomb, "png");
+        step->exec();
+        ASSERT_TRUE(log.waitForAnswer(60000));
+        EXPECT_EQ(log.calls, QStringList({ kThumbFailure }));
+    }
+    EXPECT_LT(peakMemory() - before, 256LL * 1024 * 1024) << "preparing stays below 256 MiB above where it began";
+    EXPECT_TRUE(thumbFolders().isEmpty());
+}
+
+TEST_F(UgcPicturePrepareActionTest, ABroughtThumbnailOverTheSizeLimitFailsBeforeAnythingIsMade)
+{
+    const QString source = writeImage("photo.png", { 100, 100 }, "PNG");
+    const QString large = writeImage("large.png", { 10, 10 }, "PNG");
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(10485760 + 1));
+    file.close();
+    auto step = makeStep(false, source, "png");
+    record->localThumbFilePaths = QStringList { large };
+    step->exec();
+    ASSERT_TRUE(log.waitForAnswer());
+    EXPECT_EQ(log.calls, QStringList({ kThumbFailure }));
     EXPECT_TRUE(thumbFolders().isEmpty());
 }
 

@@ -48,7 +48,10 @@ TEST_F(UgcRemoveRecordActionTest, DeletesTheStoreRecordOfTheRecordId)
 TEST_F(UgcRemoveRecordActionTest, ThePageIdIsOneEncodedValue)
 {
     const QString hostile = QStringLiteral("5&collect_ids=1,2&x=%2 #");
-    EXPECT_EQ(remove(hostile), "failure:7");
+    cloud().addRecord(QJsonObject { { "mb_name", "kept" } });
+    // The store finds no record of that id: gone already.
+    EXPECT_EQ(remove(hostile), "success");
+    EXPECT_EQ(cloud().recordCount(), 1);
     const auto received = server.requestsTo(kRemovePath);
     ASSERT_EQ(received.size(), 1);
     const QUrlQuery query(received[0].query);
@@ -56,7 +59,7 @@ TEST_F(UgcRemoveRecordActionTest, ThePageIdIsOneEncodedValue)
     EXPECT_EQ(query.allQueryItemValues("collect_ids", QUrl::FullyDecoded), QStringList { hostile });
 }
 
-TEST_F(UgcRemoveRecordActionTest, AnythingButOkFails)
+TEST_F(UgcRemoveRecordActionTest, AnythingButOkOrTheStoresNotFoundFails)
 {
     const struct {
         int status;
@@ -68,7 +71,11 @@ TEST_F(UgcRemoveRecordActionTest, AnythingButOkFails)
         { 200, R"({"result":true})", "failure:7" },
         { 200, "", "failure:7" },
         { 200, "<html>", "failure:7" },
-        { 404, R"({"result":"ok"})", "failure:7" },
+        // The store's own "not found": the record is gone already, so the delete goes on.
+        { 404, R"({"result":"error","msg":"no such record"})", "success" },
+        { 404, "<html>Not Found</html>", "failure:7" },
+        { 404, "", "failure:7" },
+        { 500, R"({"result":"error"})", "failure:7" },
     };
     for (const auto& c : cases) {
         storestub::ScriptedResponse scripted;

@@ -105,6 +105,16 @@ TEST_F(UgcFileInfoActionTest, FillsSizeNameSuffixAndLowerCaseDigests)
     }
 }
 
+TEST_F(UgcFileInfoActionTest, HashingALargeFileReportsProgressBeforeItsHundred)
+{
+    // Three chunks of the digest reader and a little more.
+    const QByteArray data(3 * 5242880 + 10, 'x');
+    record->localFilePath = writeFile("large.bin", data);
+    step.exec();
+    ASSERT_TRUE(pivratest::waitFor([this]() { return calls.contains("success"); }));
+    EXPECT_EQ(calls, QStringList({ "progress:33", "progress:66", "progress:99", "progress:100", "success" }));
+}
+
 TEST_F(UgcFileInfoActionTest, HashesOnTheDefaultWorkerAndWritesBackOnThePostingThread)
 {
     record->localFilePath = writeFile("a.png", "png bytes");
@@ -135,21 +145,30 @@ TEST_F(UgcFileInfoActionTest, ARecordArrivingWithACodeIsFilledThenFailsWithIt)
     EXPECT_FALSE(record->md5.isEmpty());
 }
 
-TEST_F(UgcFileInfoActionTest, FailsWithAGeneralCodeWhenThereIsNothingToRead)
+TEST_F(UgcFileInfoActionTest, NothingToReadFailsWithTheCarriedCodeOrAGeneralOne)
 {
     QStringList paths = { QString(), QDir(dir.path()).filePath("missing.png"), dir.path() };
     // A regular file whose reads fail.
     if (QFileInfo("/proc/self/mem").isFile())
         paths << "/proc/self/mem";
-    for (const QString& path : paths) {
-        calls.clear();
-        *record = KUgcResourceInfo();
-        record->localFilePath = path;
-        step.exec();
-        ASSERT_TRUE(waitForAnswer()) << path.toStdString();
-        EXPECT_EQ(calls, QStringList({ QStringLiteral("failure:%1").arg(KUgcAsyncAction::GeneralErrorCode) }))
-            << path.toStdString();
-        EXPECT_EQ(record->errorCode, KUgcAsyncAction::GeneralErrorCode) << path.toStdString();
+    const struct {
+        int carried;
+        int reported;
+    } codes[] = {
+        { KUgcEnum::SUCCESS, KUgcAsyncAction::GeneralErrorCode },
+        { KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR, KUgcEnum::NOT_SUPPORT_FORMAT_SELECTED_ERROR },
+    };
+    for (const auto& code : codes) {
+        for (const QString& path : paths) {
+            calls.clear();
+            *record = KUgcResourceInfo();
+            record->localFilePath = path;
+            record->errorCode = code.carried;
+            step.exec();
+            ASSERT_TRUE(waitForAnswer()) << path.toStdString();
+            EXPECT_EQ(calls, QStringList({ QStringLiteral("failure:%1").arg(code.reported) })) << path.toStdString();
+            EXPECT_EQ(record->errorCode, code.reported) << path.toStdString();
+        }
     }
 }
 

@@ -1,14 +1,19 @@
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
-#include "plax/kpluginssettings.h"
+#include "base/legacy/thread/kthreadrunnerregistry.h"
+#include "handlers/ugcresource/ugcservice/kugcresourcefileinfoaction.h"
 #include "support/testenvironment.h"
+#include "support/ugcsteplog.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QPointer>
+#include <QSemaphore>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <ostream>
@@ -104,7 +109,11 @@ struct TaskLog {
 class UgcServiceTaskTest : public testing::Test {
 protected:
     void SetUp() override { setStepTimeout(QVariant()); }
-    void TearDown() override { setStepTimeout(QVariant()); }
+    void TearDown() override
+    {
+        setStepTimeout(QVariant());
+        pivra::base::KThreadRunnerRegistry::releaseAll();
+    }
 
     static KUgcServiceTask* makeTask(
         QList<QPointer<KUgcAsyncAction>> steps, std::shared_ptr<KUgcResourceInfo> info, QObject* parent = nullptr)
@@ -112,16 +121,7 @@ protected:
         return new KUgcServiceTask(parent, std::move(info), std::move(steps));
     }
 
-    static void setStepTimeout(const QVariant& ms)
-    {
-        plax::KPluginsSettings settings;
-        settings.beginGroup(QStringLiteral("kpivracommon"));
-        if (ms.isValid())
-            settings.setValue(QStringLiteral("ugcStepTimeout"), ms);
-        else
-            settings.remove(QStringLiteral("ugcStepTimeout"));
-        settings.sync();
-    }
+    static void setStepTimeout(const QVariant& ms) { pivratest::setUgcStepTimeout(ms); }
 
     // Three steps whose second one holds; the task once that step has started.
     static QPointer<KUgcServiceTask> startWithSecondStepHeld(
@@ -262,15 +262,89 @@ TEST_F(UgcServiceTaskTest, AFailureWithoutACodeIsNeverReportedAsSuccess)
     delete task;
 }
 
-TEST_F(UgcServiceTaskTest, WithoutAFailureCallbackAFailureStillRollsBackAndDeletesTheTask)
+TEST_F(UgcServiceTaskTest, WithoutAFailureCallbackAFailureStillRollsBackAndLeavesTheTaskToItsUser)
 {
     QStringList steps;
     QPointer<KUgcServiceTask> task = makeTask(
         makeSteps(&steps, { Answer::Succeed, Answer::Fail }, KUgcEnum::CLOUD_NETWORK_ERROR), namedRecord("r"));
     task->failureCallback = nullptr;
     task->run();
-    ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+    ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
+    spinFor(20);
     EXPECT_EQ(steps, QStringList({ "exec1", "exec2", "unexec1", "unexec2" }));
+    ASSERT_FALSE(task.isNull());
+    delete task;
+}
+
+// The user deletes a task once it reported; a task that deleted itself as well would be freed twice
+// (caught by the sanitizer build).
+TEST_F(UgcServiceTaskTest, ACallerMayDeleteTheTaskAfterAnyFailure)
+{
+    setStepTimeout(50);
+    const struct {
+        const char* what;
+        Answer answer;
+        bool withCallback;
+        int code;
+    } cases[] = {
+        { "step failure", Answer::Fail, true, KUgcEnum::CLOUD_NETWORK_ERROR },
+        { "step failure without a failure callback", Answer::Fail, false, KUgcEnum::CLOUD_NETWORK_ERROR },
+        { "step time-out", Answer::Hold, true, KUgcAsyncAction::GeneralErrorCode },
+        { "step time-out without a failure callback", Answer::Hold, false, KUgcAsyncAction::GeneralErrorCode },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList steps;
+        auto record = namedRecord("r");
+        KUgcServiceTask* task = makeTask(makeSteps(&steps, { Answer::Succeed, c.answer }, c.code), record);
+        const QPointer<KUgcServiceTask> guard(task);
+        int failures = 0;
+        if (c.withCallback)
+            task->failureCallback = [&failures](KUgcResourceInfo) { ++failures; };
+        else
+            task->failureCallback = nullptr;
+        task->run();
+        ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
+        // Deferred deletions get their chance before the caller deletes.
+        spinFor(20);
+        EXPECT_EQ(failures, c.withCallback ? 1 : 0);
+        EXPECT_EQ(record->errorCode, c.code);
+        ASSERT_FALSE(guard.isNull());
+        delete task;
+    }
+}
+
+TEST_F(UgcServiceTaskTest, CancelOfAFinishedOrNotYetRunTask)
+{
+    // After success: nothing is undone and the task stays its user's.
+    {
+        QStringList steps;
+        TaskLog log;
+        QPointer<KUgcServiceTask> task
+            = makeTask(makeSteps(&steps, { Answer::Succeed, Answer::Succeed }), namedRecord("r"));
+        log.attach(task);
+        task->run();
+        ASSERT_TRUE(spin([&]() { return log.calls.contains("success:r"); }));
+        task->cancel();
+        spinFor(20);
+        EXPECT_EQ(steps, QStringList({ "exec1", "exec2" }));
+        ASSERT_FALSE(task.isNull());
+        delete task;
+    }
+    // Before run(), and run() after it: no step starts, nothing is reported, the task goes.
+    for (const bool runAfterCancel : { false, true }) {
+        SCOPED_TRACE(runAfterCancel ? "run after cancel" : "cancel only");
+        QStringList steps;
+        TaskLog log;
+        QPointer<KUgcServiceTask> task = makeTask(makeSteps(&steps, { Answer::Succeed }), namedRecord("r"));
+        log.attach(task);
+        task->cancel();
+        if (runAfterCancel)
+            task->run();
+        ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_EQ(log.calls, QStringList({ "finished:null" }));
+    }
 }
 
 TEST_F(UgcServiceTaskTest, CancelUndoesTheStartedStepsReportsNothingAndDeletesTheTask)
@@ -372,10 +446,13 @@ TEST_F(UgcServiceTaskTest, AStepAnsweringAfterItsTaskIsGoneRunsOnlyItsOwnCallbac
     delete task;
     log.calls.clear();
 
+    // Deleting the running task undid its started step, as a cancel does, and reported nothing.
+    EXPECT_EQ(steps, QStringList({ "exec1", "unexec1" }));
+    EXPECT_TRUE(log.calls.isEmpty());
     held->reportSuccess();
     EXPECT_EQ(own, 1);
     EXPECT_TRUE(log.calls.isEmpty());
-    EXPECT_EQ(steps, QStringList({ "exec1" }));
+    EXPECT_EQ(steps, QStringList({ "exec1", "unexec1" }));
 }
 
 TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)
@@ -392,12 +469,40 @@ TEST_F(UgcServiceTaskTest, AStepThatNeverAnswersFailsTheTaskAfterTheTimeout)
     held->reportProgress(10);
     spinFor(250);
     EXPECT_FALSE(log.calls.contains(QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode)));
-    ASSERT_TRUE(spin([&]() { return task.isNull(); }));
+    ASSERT_TRUE(spin([&]() { return steps.contains("unexec2"); }));
 
     EXPECT_EQ(steps, QStringList({ "exec1", "exec2", "unexec1", "unexec2" }));
     EXPECT_EQ(log.calls,
-        QStringList({ "progress:33", "progress:36",
-            QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode), "finished:null" }));
+        QStringList(
+            { "progress:33", "progress:36", QStringLiteral("failure:r:%1").arg(KUgcAsyncAction::GeneralErrorCode) }));
+    ASSERT_FALSE(task.isNull());
+    delete task;
+}
+
+TEST_F(UgcServiceTaskTest, WaitingForTheBusyWorkerIsNoSilenceOfTheStep)
+{
+    setStepTimeout(100);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png bytes");
+    file.close();
+    auto record = namedRecord("r");
+    record->localFilePath = path;
+    TaskLog log;
+    QPointer<KUgcServiceTask> task = makeTask({ new KUgcResourceFileInfoAction() }, record);
+    log.attach(task);
+
+    // The worker hashes another file meanwhile, far longer than the step's time-out.
+    const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
+    task->run();
+    spinFor(400);
+    EXPECT_TRUE(log.calls.isEmpty());
+    release->release();
+    ASSERT_TRUE(spin([&]() { return log.calls.contains("success:a.png"); }));
+    EXPECT_EQ(log.calls, QStringList({ "progress:100", "success:a.png" }));
+    delete task;
 }
 
 TEST_F(UgcServiceTaskTest, StepTimeoutIsASettingWithAGenerousDefault)

@@ -5,6 +5,7 @@
 #include "coreapp/kdomainmgr.h"
 #include "handlers/ugcresource/ugcservice/kugciconprepareaction.h"
 #include "handlers/ugcresource/ugcservice/kugcpictureprepareaction.h"
+#include "plax/kpluginssettings.h"
 #include "storestub/storestubcloud.h"
 #include "storestub/storestubserver.h"
 #include "support/testenvironment.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -45,6 +47,12 @@ protected:
     void SetUp() override
     {
         *pivraNetWorkEntrySlot() = nullptr;
+        {
+            plax::KPluginsSettings settings;
+            settings.beginGroup(QStringLiteral("kpivracommon"));
+            settings.remove(QStringLiteral("ugcThumbnailMaxSize"));
+            settings.endGroup();
+        }
         ASSERT_TRUE(pivratest::installModule(QStringLiteral("kpivrabase")));
         ASSERT_TRUE(server.start());
         KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
@@ -220,6 +228,12 @@ TEST_F(UgcThumbUploadOBXActionTest, NothingIsSentUnlessEveryThumbnailIsAReadable
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write("user name and password\n");
     secret.close();
+    // A picture of one byte over the default limit of 10 MiB.
+    const QString large = writeThumb("large.png", "large");
+    QFile grown(large);
+    ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(grown.resize(10485760 + 1));
+    grown.close();
     const struct {
         const char* name;
         QString bad;
@@ -228,6 +242,7 @@ TEST_F(UgcThumbUploadOBXActionTest, NothingIsSentUnlessEveryThumbnailIsAReadable
         { "a file that is no picture", secret.fileName(), KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
         { "a missing file", dir.filePath("gone.png"), KUgcEnum::OBX_UPLOAD_ERROR },
         { "a folder", dir.path(), KUgcEnum::OBX_UPLOAD_ERROR },
+        { "a picture over the size limit", large, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +255,54 @@ TEST_F(UgcThumbUploadOBXActionTest, NothingIsSentUnlessEveryThumbnailIsAReadable
         EXPECT_EQ(cloud().objectCount(), 0);
         EXPECT_EQ(record->previewCdnLinks, QStringList({ "/existing/link.png" }));
     }
+}
+
+TEST_F(UgcThumbUploadOBXActionTest, ThumbnailsAreReadOnTheWorkerAndHeldToTheConfiguredLimit)
+{
+    const QString thumb = writeThumb("a.png", "a");
+    const qint64 size = QFileInfo(thumb).size();
+    const auto setLimit = [](qint64 limit) {
+        plax::KPluginsSettings settings;
+        settings.beginGroup(QStringLiteral("kpivracommon"));
+        if (limit < 0)
+            settings.remove(QStringLiteral("ugcThumbnailMaxSize"));
+        else
+            settings.setValue(QStringLiteral("ugcThumbnailMaxSize"), limit);
+        settings.endGroup();
+    };
+    const struct {
+        qint64 limit;
+        QStringList expected;
+    } cases[] = {
+        { size, expectedProgress(1) },
+        { size - 1, QStringList { failureCall(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        setLimit(c.limit);
+        newStep();
+        record->localThumbFilePaths = QStringList { thumb };
+        const std::shared_ptr<QSemaphore> release = pivratest::blockDefaultWorker();
+        step->exec();
+        waitFor([]() { return false; }, 100);
+        // Refused by its size at once; otherwise read on the worker, so nothing happens while it is busy.
+        EXPECT_EQ(log.calls, c.limit < size ? c.expected : QStringList());
+        release->release();
+        ASSERT_TRUE(log.waitForAnswer());
+        EXPECT_EQ(log.calls, c.expected);
+    }
+    setLimit(-1);
+    EXPECT_EQ(cloud().objectCount(), 1);
+
+    // The resource that is its own thumbnail was sent to the cloud already: no limit applies to it.
+    setLimit(1);
+    newStep();
+    record->localFilePath = thumb;
+    record->localThumbFilePaths = QStringList { thumb };
+    step->exec();
+    ASSERT_TRUE(log.waitForAnswer());
+    EXPECT_EQ(log.calls, expectedProgress(1));
+    setLimit(-1);
 }
 
 TEST_F(UgcThumbUploadOBXActionTest, WithoutANetworkObjectOrARecordTheStepFails)

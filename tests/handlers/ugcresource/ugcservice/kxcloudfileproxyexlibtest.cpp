@@ -256,8 +256,10 @@ TEST_F(CloudFileProxyTest, SyncRootIsReadUnderTheSignedInUser)
     }
     control::setCloudUserId(QStringLiteral("u2"));
     EXPECT_EQ(readCloudSyncFileRoot(), "/sync/u2");
-    control::setCloudUserId(QStringLiteral("u3"));
-    EXPECT_EQ(readCloudSyncFileRoot(), "");
+    for (const QString& user : { QStringLiteral("u3"), QString() }) {
+        control::setCloudUserId(user);
+        EXPECT_EQ(readCloudSyncFileRoot(), "") << "user '" << user.toStdString() << "'";
+    }
 }
 
 } // namespace

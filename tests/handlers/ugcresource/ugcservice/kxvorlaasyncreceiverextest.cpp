@@ -24,18 +24,19 @@ TEST(VorlaAsyncReceiverTest, ResultReachesTheWaitingCallbackOnce)
 {
     KxVorlaAsyncReceiverEx receiver;
     QList<Delivery> deliveries;
-    receiver.addCallback(QStringLiteral("r1"), [&](bool ok, const QVariant& result) {
-        deliveries.append({ ok, result });
-    });
+    int replacedCalls = 0;
+    receiver.addCallback(QStringLiteral("r1"), [&](bool, const QVariant&) { ++replacedCalls; });
+    // Registered again: the newer callback replaces the older one.
     receiver.addCallback(QStringLiteral("r1"), [&](bool ok, const QVariant& result) {
         deliveries.append({ ok, result });
     });
 
     deliverRemove(receiver, false, QStringLiteral("r1"), 7);
+    EXPECT_EQ(replacedCalls, 0);
     ASSERT_EQ(deliveries.size(), 1);
     EXPECT_FALSE(deliveries[0].ok);
     EXPECT_EQ(deliveries[0].result.value<vym::vorla::RemoveResult>().code, 7);
-    EXPECT_FALSE(receiver.hasCallback(QStringLiteral("r1"))) << "every entry of the id goes";
+    EXPECT_FALSE(receiver.hasCallback(QStringLiteral("r1"))) << "the entry goes with its result";
 
     deliverRemove(receiver, true, QStringLiteral("r1"), 0);
     EXPECT_EQ(deliveries.size(), 1);

@@ -127,6 +127,11 @@ TEST(UgcPathTest, EveryTemporaryFolderIsNewAndExists)
         EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(temp.path()).absolutePath());
         EXPECT_TRUE(QDir(folder).isEmpty());
         EXPECT_EQ(folder, QDir::toNativeSeparators(folder));
+        // The owner's alone: rwx for the owner, nothing for group and others.
+        const QFileDevice::Permissions permissions = QFileInfo(folder).permissions();
+        EXPECT_EQ(permissions & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(permissions & 0x0077, 0);
     }
     qputenv("TMPDIR", previous);
 }

@@ -352,6 +352,25 @@ TEST_F(UgcRequestTest, FileTravelsToTheCloudAndBack)
     EXPECT_EQ(saved.readAll(), content);
 }
 
+TEST_F(UgcRequestTest, DownloadsAnsweredOutside2xxFailAndSaveNothing)
+{
+    const qint64 id = cloud().addFile("f", "kept.png", "bytes");
+    for (int status : { 301, 302, 304, 307, 404, 500 }) {
+        SCOPED_TRACE(status);
+        StoreStubCloud::Rule rule;
+        rule.status = status;
+        rule.body = "<html>moved elsewhere</html>";
+        cloud().clearRules();
+        cloud().setRule(StoreStubCloud::Download, rule);
+        const QString savePath = dir.filePath(QStringLiteral("r%1.png").arg(status));
+        auto download = downloadAction(server.url("/cloud/download/" + QString::number(id)), savePath);
+        wait(*download);
+        EXPECT_EQ(download->results, 0);
+        EXPECT_EQ(download->failure.httpStatusCode, status);
+        EXPECT_FALSE(QFile::exists(savePath));
+    }
+}
+
 TEST_F(UgcRequestTest, TransfersGoOnlyToHttpUrlsOfStoreHosts)
 {
     const QString path = writeFile("t.png", "png");
@@ -397,6 +416,29 @@ TEST_F(UgcRequestTest, TransfersGoOnlyToHttpUrlsOfStoreHosts)
     EXPECT_EQ(allowed->results, 1) << qPrintable(allowed->failure.description);
     auto refused = downloadAction(server.url("/cloud/download/1"), dir.filePath("d.png"));
     EXPECT_EQ(refused->failure.errorCode, QNetworkReply::ContentAccessDenied);
+}
+
+TEST_F(UgcRequestTest, WithoutAHostListTransfersGoToAnyHttpHost)
+{
+    pivratest::clearUgcTransferHosts();
+    const QString path = writeFile("t.png", "png");
+    const QString base = "http://localhost:" + QString::number(server.port());
+    cloud().setTransferBaseUrl(base);
+    auto info = uploadInfoMap({ { "folder", "f" }, { "name", "t.png" }, { "size", 3 } });
+    wait(*info);
+    auto upload = uploadAction(
+        info->map.value("request").toMap().value("headers").toMap(), info->map.value("url").toString(), path);
+    wait(*upload);
+    EXPECT_EQ(upload->results, 1) << qPrintable(upload->failure.description);
+    const qint64 id = cloud().addFile("f", "kept.png", "bytes");
+    auto download = downloadAction(base + "/cloud/download/" + QString::number(id), dir.filePath("d.png"));
+    wait(*download);
+    EXPECT_EQ(download->results, 1) << qPrintable(download->failure.description);
+
+    // The scheme check stays.
+    auto ftp = downloadAction("ftp://localhost/x", dir.filePath("e.png"));
+    EXPECT_EQ(ftp->failure.errorCode, QNetworkReply::ProtocolUnknownError);
+    EXPECT_EQ(control::sdkDownloads().size(), 1);
 }
 
 TEST_F(UgcRequestTest, UploadTelemetryCarriesTheRecordsTenKeys)

@@ -129,6 +129,14 @@ TEST_F(UgcUtilFileTest, ScaledImageIsNullForWhatIsNoPicture)
     EXPECT_TRUE(UGCUtil::getScaledImageFromFile(picture, -5).isNull());
 }
 
+TEST_F(UgcUtilFileTest, AVectorPictureDeclaringAHugeSizeIsDrawnAtTheScaledSize)
+{
+    const QString svg = writeFile("huge.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"50000\">"
+        "<rect width=\"100000\" height=\"50000\" fill=\"red\"/></svg>");
+    EXPECT_EQ(UGCUtil::getScaledImageFromFile(svg, 256).size(), QSize(256, 128));
+}
+
 class UgcUtilClockTest : public testing::Test {
 protected:
     void SetUp() override

@@ -26,19 +26,7 @@ namespace {
 
 constexpr int kTimeoutMs = 30000;
 
-// Keeps what the pages report.
-class ReportingApi : public pivratest::StubJsApi {
-    Q_OBJECT
-public:
-    using pivratest::StubJsApi::StubJsApi;
-    QList<QJsonObject> reports;
-
-public slots:
-    void report(KxWebViewJSContext& ctx)
-    {
-        reports << QJsonDocument::fromJson(JsonHelper::jsonValueToString(ctx.params()).toUtf8()).object();
-    }
-};
+using ReportingApi = pivratest::ReportingJsApi;
 
 // One page for both origins. It records every error and everything its page functions receive,
 // and hops to the other origin with calls in flight until no hops are left. The first page starts
@@ -234,5 +222,3 @@ TEST_F(PageDocumentEngineTest, RepliesToAnotherDocumentsCallsAreLeftAlone)
 }
 
 } // namespace
-
-#include "kpivrapagedocumentenginetest.moc"

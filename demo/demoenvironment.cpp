@@ -1,6 +1,7 @@
 #include "demoenvironment.h"
 
 #include "control/appscontrol.h"
+#include "control/kpivracorelitecontrol.h"
 #include "control/plaxcontrol.h"
 #include "control/pluginscontrol.h"
 #include "control/resourcehandlercontrol.h"
@@ -96,6 +97,12 @@ std::unique_ptr<KVeskMainWindow> prepareLiteHost(const QString& baseUrl, KPivraJ
     });
 
     api->setHandler(QStringLiteral("common.skin"), new KxJSApiSkinHandler(api, api));
+
+    control::AccountState account;
+    account.loggedIn = true;
+    account.userId = QStringLiteral("demo-user");
+    account.loginCookieText = QStringLiteral("demo_sid=d1;demo_uid=demo-user");
+    control::setAccountState(account);
 
     auto window = std::make_unique<KVeskMainWindow>();
     new KVeskVymPage(KVeskPluginWidget::CalvoDocument, window->centralArea());

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -33,6 +34,18 @@ void setError(KxWebViewJSContext& ctx, const char* message)
 DemoStoreApi::DemoStoreApi(KxWebViewContainer* container)
     : KPivraJsApiLite(container, container)
 {
+}
+
+QWidget* DemoStoreApi::createNewUrlWidget(const QString& url, const QVariantMap&)
+{
+    // Goes with the demo's own window at the latest.
+    KxWebViewContainer* own = webViewContainer();
+    auto* window = new KxWebViewContainer(own ? own->window() : nullptr);
+    window->setObjectName(QStringLiteral("demoUrlWindow"));
+    window->setWindowTitle(url);
+    window->resize(640, 420);
+    window->loadURL(QUrl(url));
+    return window;
 }
 
 void DemoStoreApi::queueNotice(KxWebViewJSContext& ctx)

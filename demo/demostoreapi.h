@@ -14,6 +14,9 @@ class DemoStoreApi : public KPivraJsApiLite {
 public:
     explicit DemoStoreApi(KxWebViewContainer* container);
 
+    // A browser window of its own for the URL, which the page's navigateOnNewWidget shows.
+    QWidget* createNewUrlWidget(const QString& url, const QVariantMap& args) override;
+
 public slots:
     // {"callstatus": "ok", "name", "version", "serverUrl"}
     void getAppInfo(KxWebViewJSContext& ctx);

@@ -59,6 +59,25 @@ window.demoLiteSteps = function (kit) {
                 expect(r === null || JSON.stringify(r) === '{}', 'answer ' + JSON.stringify(r));
             });
         }],
+        ['the account methods answer for the signed-in user', function () {
+            return call('checkUserLogin', {}).then(function (r) {
+                same(r, { callstatus: 'ok', result: true }, 'checkUserLogin');
+                return call('getUserInfoCookie', {});
+            }).then(function (r) {
+                same(r, { callstatus: 'ok', result: 'demo_sid=d1;demo_uid=demo-user' }, 'getUserInfoCookie');
+                return call('getUserLoginInfo', {});
+            }).then(function (r) {
+                same(r, { callstatus: 'ok', result: { isLogin: true, userId: 'demo-user' } }, 'getUserLoginInfo');
+            });
+        }],
+        ['a page opens in a window of its own', function () {
+            return call('navigateOnNewWidget', { url: location.origin + '/demo/demo.css' }).then(function (r) {
+                same(r, { callstatus: 'ok' }, 'web url');
+                return call('navigateOnNewWidget', { url: 'javascript:void 0' });
+            }).then(function (r) {
+                same(r, { callstatus: 'error', errormsg: 'not an http(s) url' }, 'script url');
+            });
+        }],
         ['a message reaches the spreadsheet page only', function () {
             var data = { action: 'refresh', count: 2 };
             return call('notifyComponentMsg', { targetPage: 'calvo', data: data }).then(function (r) {

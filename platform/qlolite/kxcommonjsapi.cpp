@@ -1,5 +1,6 @@
 #include "qlolite/kxcommonjsapi.h"
 
+#include "control/kpivracorelitecontrol.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxlocalstorage.h"
@@ -11,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
+#include <QWidget>
 
 namespace qlolite {
 namespace {
@@ -32,6 +34,25 @@ QNetworkRequest pageRequest(const QUrl& url, const QVariantMap& args)
             request.setRawHeader(name, value);
     }
     return request;
+}
+
+bool isWebUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void setError(KxWebViewJSContext& ctx, const char* message)
+{
+    ctx.result()[g_str_callstatus] = g_str_error;
+    ctx.result()[g_str_errormsg] = message;
+}
+
+// The signed-in account of the store's account service; false when nobody is signed in.
+bool signedInAccount(control::AccountState& account)
+{
+    account = control::accountState();
+    return account.available && account.loggedIn;
 }
 
 } // namespace
@@ -153,12 +174,6 @@ void KxCommonJsApi::setRestrictLevel(int level)
     m_restrictLevel = level;
 }
 
-void KxCommonJsApi::setNotSupported(KxWebViewJSContext& ctx)
-{
-    ctx.result()[g_str_callstatus] = g_str_error;
-    ctx.result()[g_str_errormsg] = "not supported";
-}
-
 void KxCommonJsApi::login(KxWebViewJSContext& ctx)
 {
     const QVariantMap args = parseContextArgs(ctx);
@@ -172,17 +187,34 @@ void KxCommonJsApi::logout(KxWebViewJSContext&)
 
 void KxCommonJsApi::checkUserLogin(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    control::AccountState account;
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()["result"] = signedInAccount(account);
 }
 
 void KxCommonJsApi::getUserInfoCookie(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    control::AccountState account;
+    if (!signedInAccount(account)) {
+        setError(ctx, "not logged in");
+        return;
+    }
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()["result"] = account.loginCookieText.toStdString();
 }
 
 void KxCommonJsApi::getUserLoginInfo(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    control::AccountState account;
+    if (!signedInAccount(account)) {
+        setError(ctx, "not logged in");
+        return;
+    }
+    Json::Value info(Json::objectValue);
+    info["isLogin"] = true;
+    info["userId"] = account.userId.toStdString();
+    ctx.result()[g_str_callstatus] = g_str_ok;
+    ctx.result()["result"] = info;
 }
 
 void KxCommonJsApi::httpGet(KxWebViewJSContext& ctx)
@@ -212,10 +244,12 @@ void KxCommonJsApi::sendPageRequest(KxWebViewJSContext& ctx, bool post)
     QNetworkReply* reply = post ? m_network->post(request, organizePostData(args.value(QStringLiteral("data")).toMap()))
                                 : m_network->get(request);
     const QString callback = args.value(QStringLiteral("callback")).toString();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, callback] {
+    const QString document = ctx.document();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, callback, document] {
         reply->deleteLater();
         if (callback.isEmpty())
             return;
+        const DocumentScope scope(this, document);
         const bool failed = reply->error() != QNetworkReply::NoError;
         Json::Value inner(Json::objectValue);
         inner["data"] = reply->readAll().toStdString();
@@ -229,12 +263,37 @@ void KxCommonJsApi::sendPageRequest(KxWebViewJSContext& ctx, bool post)
 
 void KxCommonJsApi::navigateOnNewWidget(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    const QVariantMap args = parseContextArgs(ctx);
+    const QString url = args.value(QStringLiteral("url")).toString();
+    if (!isWebUrl(QUrl(url))) {
+        setError(ctx, "not an http(s) url");
+        return;
+    }
+    QWidget* widget = createNewUrlWidget(url, args);
+    if (!widget) {
+        setError(ctx, "no window for the url");
+        return;
+    }
+    // A window of its own, gone when the user closes it.
+    widget->setAttribute(Qt::WA_DeleteOnClose);
+    widget->setWindowFlag(Qt::Window);
+    widget->show();
+    ctx.result()[g_str_callstatus] = g_str_ok;
 }
 
 void KxCommonJsApi::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
 {
-    setNotSupported(ctx);
+    // As the store's lite object: the pay window for the page's "url", under the module's name
+    // with "-" for "_", with this object and the whole argument map; nothing is answered.
+    const QVariantMap args = parseContextArgs(ctx);
+    const QString url = args.value(QStringLiteral("url")).toString();
+    if (url.isEmpty())
+        return;
+    QString moduleName;
+    if (metaObject()->indexOfMethod("GetModuleName()") >= 0)
+        QMetaObject::invokeMethod(this, "GetModuleName", Qt::DirectConnection, Q_RETURN_ARG(QString, moduleName));
+    moduleName.replace(QLatin1Char('_'), QLatin1Char('-'));
+    control::recordPayDialogCall({ url, moduleName, widgetParent(), this, args });
 }
 
 } // namespace qlolite

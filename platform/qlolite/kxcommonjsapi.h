@@ -57,16 +57,19 @@ public:
 public slots:
     virtual void login(KxWebViewJSContext& ctx);
     virtual void logout(KxWebViewJSContext& ctx);
+    // From the store's account: "result" whether someone is signed in.
     virtual void checkUserLogin(KxWebViewJSContext& ctx);
+    // "result" the signed-in user's login cookie text; "not logged in" otherwise.
     virtual void getUserInfoCookie(KxWebViewJSContext& ctx);
+    // "result" {"isLogin": true, "userId"} of the signed-in user; "not logged in" otherwise.
     virtual void getUserLoginInfo(KxWebViewJSContext& ctx);
     virtual void httpGet(KxWebViewJSContext& ctx);
     virtual void httpPost(KxWebViewJSContext& ctx);
+    // {"url"} (http or https): shows createNewUrlWidget's widget for it as a window of its own;
+    // an error when the URL is none or no widget is made.
     virtual void navigateOnNewWidget(KxWebViewJSContext& ctx);
+    // {"url", ...}: the pay window for the URL, with this object and the arguments; no answer.
     virtual void openPivraUnifyPayDlg(KxWebViewJSContext& ctx);
-
-protected:
-    void setNotSupported(KxWebViewJSContext& ctx);
 
 private:
     // A plain page request with the page's "url", "header", "cookie" (and "data" for a post); the

@@ -20,6 +20,7 @@ void KxHeadlessBackend::sendToPage(const KxPageMessage&) { }
 
 void KxHeadlessBackend::loadUrl(const QUrl& url)
 {
+    ++m_document;
     if (m_container)
         m_container->reportDocumentEnded();
     m_url = url;
@@ -39,10 +40,16 @@ QWidget* KxHeadlessBackend::browserWidget()
     return m_browser.data();
 }
 
+QString KxHeadlessBackend::currentDocument() const
+{
+    return QStringLiteral("headless-%1").arg(m_document);
+}
+
 void KxHeadlessBackend::createBrowser(const KxBrowserSettings& settings)
 {
     if (!m_browser)
         m_browser = new KxHeadlessBrowserWidget(m_container);
+    ++m_document;
     m_url = settings.url;
     m_errorMessage.clear();
     static_cast<KxHeadlessBrowserWidget*>(m_browser.data())->setUrl(m_url);

@@ -18,6 +18,8 @@ public:
     void loadUrl(const QUrl& url) override;
     QUrl currentUrl() const override;
     QWidget* browserWidget() override;
+    // Every load shows a new document.
+    QString currentDocument() const override;
 
     void createBrowser(const KxBrowserSettings& settings) override;
     void setCookie(const QUrl& url, const QNetworkCookie& cookie, std::function<void(bool)> done) override;
@@ -36,4 +38,5 @@ private:
     QString m_errorMessage;
     quint64 m_loadGeneration = 0;
     QList<QNetworkCookie> m_cookies;
+    quint64 m_document = 0;
 };

@@ -157,9 +157,11 @@ KxWebViewJSContext KxWebViewAsynJSObject::handleMethod(const QString& callText, 
         refuse(ctx, QStringLiteral("invalid call: ") + ctx.errorText());
         return ctx;
     }
+    ctx.setDocument(m_container ? m_container->currentDocument() : QString());
     const QString name = ctx.method();
     const QPair<QString, KxWebViewJSApiHandler*> found = findHandler(name);
     QObject* target = found.second ? static_cast<QObject*>(found.second) : this;
+    const DocumentScope scope(this, ctx.document());
     try {
         if (!doCallFunction(target, found.first, ctx))
             refuse(ctx, QStringLiteral("method not found: ") + name.left(kLoggedNameLength));
@@ -197,7 +199,7 @@ bool KxWebViewAsynJSObject::callbackToJS(const QString& name, const QString& jso
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({ KxPageMessage::Callback, -1, name, jsonText });
+    m_container->sendToPage({ KxPageMessage::Callback, -1, name, jsonText, m_document });
     return true;
 }
 
@@ -210,7 +212,7 @@ bool KxWebViewAsynJSObject::callbackToJSRaw(const QString& name, const QString& 
     }
     if (!m_container)
         return false;
-    m_container->sendToPage({ KxPageMessage::RawCallback, -1, name, text });
+    m_container->sendToPage({ KxPageMessage::RawCallback, -1, name, text, m_document });
     return true;
 }
 
@@ -224,13 +226,34 @@ void KxWebViewAsynJSObject::publishResult(const KxWebViewJSContext& ctx)
             QString::fromLatin1(kTag), QStringLiteral("refused page function name: ") + callback.left(64));
         return;
     }
-    m_container->sendToPage({ KxPageMessage::Published, ctx.callId(), callback, ctx.resultText() });
+    const QString document = ctx.document().isEmpty() ? m_document : ctx.document();
+    m_container->sendToPage({ KxPageMessage::Published, ctx.callId(), callback, ctx.resultText(), document });
 }
 
 void KxWebViewAsynJSObject::answerToPage(const KxWebViewJSContext& ctx)
 {
     if (m_container)
-        m_container->sendToPage({ KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText() });
+        m_container->sendToPage({ KxPageMessage::Result, ctx.callId(), QString(), ctx.resultText(), ctx.document() });
+}
+
+QString KxWebViewAsynJSObject::callDocument() const
+{
+    return m_document;
+}
+
+KxWebViewAsynJSObject::DocumentScope::DocumentScope(KxWebViewAsynJSObject* object, const QString& document)
+    : m_object(object)
+{
+    if (object) {
+        m_previous = object->m_document;
+        object->m_document = document;
+    }
+}
+
+KxWebViewAsynJSObject::DocumentScope::~DocumentScope()
+{
+    if (m_object)
+        m_object->m_document = m_previous;
 }
 
 bool KxWebViewAsynJSObject::isValidFunctionName(const QString& name)

@@ -46,6 +46,23 @@ public:
     // A plain dotted identifier ("onDone", "app.events.push"): the only names sent to the page.
     static bool isValidFunctionName(const QString& name);
 
+    // The document whose call is being handled, or whose scope is open; empty outside both. What
+    // is sent to the page meanwhile is for that document only.
+    QString callDocument() const;
+    // Sends what is sent while it lives to document only (when not empty), as a late answer to a
+    // call of that document must; a document that is gone gets nothing.
+    class DocumentScope {
+    public:
+        DocumentScope(KxWebViewAsynJSObject* object, const QString& document);
+        ~DocumentScope();
+        DocumentScope(const DocumentScope&) = delete;
+        DocumentScope& operator=(const DocumentScope&) = delete;
+
+    private:
+        QPointer<KxWebViewAsynJSObject> m_object;
+        QString m_previous;
+    };
+
 protected:
     // Invokes target's slot "method(KxWebViewJSContext&)", most-derived class first, protected ones
     // included; false when there is none.
@@ -57,4 +74,5 @@ private:
 
     QPointer<KxWebViewContainer> m_container;
     QQueue<QString> m_queue;
+    QString m_document;
 };

@@ -32,6 +32,8 @@ public:
     virtual QUrl currentUrl() const = 0;
     // The widget that shows the page, or null when nothing is shown.
     virtual QWidget* browserWidget() = 0;
+    // A name of the document shown, whose calls arrive now; another one once it is left.
+    virtual QString currentDocument() const = 0;
 
     // Creates the browser, which then loads settings.url. The backend reports the creation and the
     // load result to its container through the event loop, never inside this call.

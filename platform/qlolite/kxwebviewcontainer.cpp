@@ -3,6 +3,7 @@
 #include "control/webviewcontrol.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxheadlessbackend.h"
+#include "qlolite/kxloggerlite.h"
 #include "qlolite/kxwebviewasynjsobject.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,14 @@ void KxWebViewContainer::postFromPage(const QString& callText, qint64 callId)
 
 void KxWebViewContainer::sendToPage(const KxPageMessage& message)
 {
+    // The immediate answer goes back with its call, whatever the call did to the page.
+    if (message.kind != KxPageMessage::Result && !message.document.isEmpty() && message.document != currentDocument()) {
+        KxLoggerLite::writeWarning(QStringLiteral("KxWebViewContainer"),
+            QStringLiteral("message for a document that is gone dropped (%1)")
+                .arg(message.function.isEmpty() ? QStringLiteral("call %1").arg(message.callId)
+                                                : message.function.left(64)));
+        return;
+    }
     if (const int limit = control::pageMessageHistoryLimit()) {
         while (m_messages.size() >= limit)
             m_messages.removeFirst();
@@ -101,6 +110,11 @@ void KxWebViewContainer::sendToPage(const KxPageMessage& message)
     }
     emit pageMessageSent(message);
     m_backend->sendToPage(message);
+}
+
+QString KxWebViewContainer::currentDocument() const
+{
+    return m_backend->currentDocument();
 }
 
 void KxWebViewContainer::loadURL(const QUrl& url)

@@ -42,8 +42,10 @@ public:
 
     // A call text posted by the page; callId, when not -1, is the id the page gave it beside the text.
     void postFromPage(const QString& callText, qint64 callId = -1);
-    // A message for the page.
+    // A message for the page; dropped, and logged, when it is for a document that is no longer shown.
     void sendToPage(const KxPageMessage& message);
+    // The document shown now: the calls that arrive are its own.
+    QString currentDocument() const;
 
     void loadURL(const QUrl& url);
     QUrl currentUrl() const;

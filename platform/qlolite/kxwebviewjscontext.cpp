@@ -96,6 +96,10 @@ bool KxWebViewJSContext::parse(const QString& jsonText)
             m_result.swap(call["result"]);
         call.removeMember("result");
     }
+    // A stored call names its document; a page's call is given its own by the object that runs it.
+    const Json::Value* document = member(call, "document");
+    m_document = document && document->isString() ? QString::fromStdString(document->asString()) : QString();
+    call.removeMember("document");
     m_call.swap(call);
     m_valid = true;
     return true;
@@ -144,5 +148,9 @@ QString KxWebViewJSContext::resultText() const
 
 QString KxWebViewJSContext::toJsonText() const
 {
-    return JsonHelper::jsonValueToString(m_call);
+    if (m_document.isEmpty())
+        return JsonHelper::jsonValueToString(m_call);
+    Json::Value call = m_call;
+    call["document"] = m_document.toStdString();
+    return JsonHelper::jsonValueToString(call);
 }

@@ -24,6 +24,9 @@ public:
     QString callback() const;
     qint64 callId() const;
     void setCallId(qint64 id);
+    // The document of the container that made the call (see KxWebViewContainer::currentDocument).
+    QString document() const { return m_document; }
+    void setDocument(const QString& document) { m_document = document; }
     // A call-level key as text ("callback", "method", or any other key of the call object).
     QString getValue(const QString& key, const QString& defaultValue) const;
 
@@ -31,7 +34,7 @@ public:
     const Json::Value& result() const { return m_result; }
     QString resultText() const;
 
-    // The call as JSON text, enough to parse it back into a context answered later.
+    // The call as JSON text, with its document, enough to parse it back into a context answered later.
     QString toJsonText() const;
 
 private:
@@ -43,4 +46,5 @@ private:
     Json::Value m_result;
     bool m_valid = false;
     QString m_error;
+    QString m_document;
 };

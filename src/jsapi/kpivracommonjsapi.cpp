@@ -139,8 +139,10 @@ void KPivraCommonJsApi::notifyJsActionAndDataObject(const QString& action, const
     QJsonObject message;
     message.insert(QStringLiteral("action"), action);
     message.insert(QStringLiteral("params"), doc.isObject() ? doc.object() : QJsonObject());
-    if (!pushUIEventHandler.isEmpty())
-        callbackToJS(pushUIEventHandler, JsonHelper::convertQJsonToString(message), true);
+    if (pushUIEventHandler.isEmpty())
+        return;
+    const DocumentScope scope(this, m_pushDocument);
+    callbackToJS(pushUIEventHandler, JsonHelper::convertQJsonToString(message), true);
 }
 
 void KPivraCommonJsApi::notifyCallback(const QString& callback, const QVariantMap& map)
@@ -212,6 +214,7 @@ void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
     }
     pushHandlerRegistered = true;
     pushUIEventHandler = handler;
+    m_pushDocument = ctx.document();
     registDone();
 }
 

@@ -186,6 +186,8 @@ protected:
 
 private:
     void forwardToHoverHandler(const char* method, KxWebViewJSContext& ctx);
+    // Forgets the document of a download once neither kind of download keeps its task id.
+    void forgetTaskDocument(const QString& taskId);
 
     QString pushUIEventHandler;
     bool pushHandlerRegistered = false;
@@ -199,4 +201,8 @@ private:
     QMap<QString, QString> taskCallbacks;
     QList<int> watchedFpcGroups;
     bool m_fontLicenseDialogShown = false;
+    // The document whose call started a download, by task id: its events go to that one only.
+    QHash<QString, QString> m_taskDocuments;
+    // The document that registered the push function: pushes go to it only.
+    QString m_pushDocument;
 };

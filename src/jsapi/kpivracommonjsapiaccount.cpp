@@ -120,13 +120,17 @@ void KPivraCommonJsApi::getUserAccountInfoState(KxWebViewJSContext& ctx)
         return;
     }
     QPointer<KPivraCommonJsApi> guard(this);
+    const QString document = callDocument();
     userInfo->queryUserInfo(
         getModuleName(),
-        [guard, callback](const IKPivraUserInfoQueryResult* result) {
+        [guard, callback, document](const IKPivraUserInfoQueryResult* result) {
             if (!guard || !result)
                 return;
             const QString state = result->queryResult();
-            guard->callbackToJS(callback, stateAnswer(state), true);
+            {
+                const DocumentScope scope(guard, document);
+                guard->callbackToJS(callback, stateAnswer(state), true);
+            }
             if (result->errorCode() == 0) {
                 KxLoggerLite::writeInfo(pivra::logtag::jsApiLite,
                     QStringList { QStringLiteral("KPivraCommonJsApi::getUserAccountInfoState:result"),

@@ -474,6 +474,7 @@ void KPivraCommonJsApi::onFpcCombConfigNotify(qint64, qint64 moduleGroupId)
     QJsonObject message;
     message.insert(QStringLiteral("action"), QStringLiteral("onFpcCombConfigNotify"));
     message.insert(QStringLiteral("param"), param);
+    const DocumentScope scope(this, m_pushDocument);
     callbackToJSRaw(pushUIEventHandler, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 

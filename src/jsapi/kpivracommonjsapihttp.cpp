@@ -36,6 +36,9 @@
 
 namespace {
 
+// The dynamic property of an exchange naming the document whose call started it.
+const char CallDocumentProperty[] = "pivraCallDocument";
+
 const char kKeyVersion[] = "20160113";
 const int kAesKeyLength = 32;
 
@@ -440,9 +443,12 @@ void KPivraCommonJsApi::sseRead(KxWebViewJSContext& ctx)
     if (!network)
         return;
     QPointer<KPivraCommonJsApi> self(this);
-    network->readEventStream(sessionId, [self, callback](const QVariantMap& events) {
-        if (self)
-            self->callbackToJS(callback, JsonHelper::variantMapSerialize(events), true);
+    const QString document = callDocument();
+    network->readEventStream(sessionId, [self, callback, document](const QVariantMap& events) {
+        if (!self)
+            return;
+        const DocumentScope scope(self, document);
+        self->callbackToJS(callback, JsonHelper::variantMapSerialize(events), true);
     });
 }
 
@@ -572,6 +578,8 @@ void KPivraCommonJsApi::httpAction(QNetworkReply* reply, const QVariantMap& args
     // (its reply aborted) and answers nobody.
     access->setParent(this);
     access->setHttpMethod(method);
+    // The answer is for the document that asked, and for no other.
+    access->setProperty(CallDocumentProperty, callDocument());
     connect(access, &KPivraCommonHttpAccess::done, this, &KPivraCommonJsApi::onHttpAccessDone);
     addHttpAccess(access);
     access->go();
@@ -581,6 +589,7 @@ void KPivraCommonJsApi::handleHttpAccess(KPivraCommonHttpAccess* access)
 {
     if (!access || access->callback().isEmpty())
         return;
+    const DocumentScope scope(this, access->property(CallDocumentProperty).toString());
     int code = CodeSuccess;
     if (access->isNetworkError())
         code = CodeNetworkError;

@@ -122,8 +122,11 @@ void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
     const QString taskId = singleTaskId(resType, id);
     const auto pending = pendingSingleDownloads.constFind(taskId);
     if (pending != pendingSingleDownloads.constEnd()) {
-        if (pending->resType == resType && pending->id == id)
+        // The same download, asked again: its events go to the page that asked last.
+        if (pending->resType == resType && pending->id == id) {
+            m_taskDocuments.insert(taskId, callDocument());
             return;
+        }
         // Its events could not be told from the pending one's.
         KxLoggerLite::writeError(pivra::logtag::jsApiLite,
             QStringLiteral("insertOnlineResource: task %1 of %2/%3 is pending, %4/%5 refused")
@@ -146,6 +149,7 @@ void KPivraCommonJsApi::insertOnlineResource(KxWebViewJSContext& ctx)
     }
     // Stored before the start: a service may report the outcome from within the call.
     pendingSingleDownloads.insert(taskId, info);
+    m_taskDocuments.insert(taskId, callDocument());
     batch->startBatchDownload(param.taskId, param.batchName, param.items, param.flag, QString(), QVariantMap());
 }
 
@@ -171,6 +175,7 @@ void KPivraCommonJsApi::downloadAndApplyOnlineRes(KxWebViewJSContext& ctx)
         return;
     }
     taskCallbacks.insert(param.taskId, callback);
+    m_taskDocuments.insert(param.taskId, callDocument());
     stampItems(param.items, getModuleName(), getModuleVersion());
     batch->startBatchDownload(param.taskId, param.batchName, param.items, true, param.extendText, param.params);
     pageanswer::setSuccess(ctx);
@@ -182,6 +187,7 @@ void KPivraCommonJsApi::downloadAndApplyOnlineRes(KxWebViewJSContext& ctx)
 
 void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
 {
+    const DocumentScope scope(this, m_taskDocuments.value(taskId));
     const auto single = pendingSingleDownloads.constFind(taskId);
     if (single != pendingSingleDownloads.constEnd()) {
         const ResourceInfo info = *single;
@@ -216,10 +222,12 @@ void KPivraCommonJsApi::onResDownloadSuccess(const QString& taskId)
         }
         taskCallbacks.remove(taskId);
     }
+    forgetTaskDocument(taskId);
 }
 
 void KPivraCommonJsApi::onResDownloadError(const QString& taskId, DownloadFailInfo info)
 {
+    const DocumentScope scope(this, m_taskDocuments.value(taskId));
     KxLoggerLite::writeInfo(
         pivra::logtag::jsApiLite, QStringLiteral("resId %1, errorInfo %2").arg(taskId, failInfoText(info)));
 
@@ -243,10 +251,12 @@ void KPivraCommonJsApi::onResDownloadError(const QString& taskId, DownloadFailIn
         }
         taskCallbacks.remove(taskId);
     }
+    forgetTaskDocument(taskId);
 }
 
 void KPivraCommonJsApi::onUpdateResDownloadProgress(const QString& taskId, int percent)
 {
+    const DocumentScope scope(this, m_taskDocuments.value(taskId));
     const auto single = pendingSingleDownloads.constFind(taskId);
     if (single != pendingSingleDownloads.constEnd()) {
         QVariantMap event;
@@ -272,6 +282,13 @@ void KPivraCommonJsApi::cancelDownload(const QString& taskId)
     batch->cancelBatchTask(taskId);
     taskCallbacks.remove(taskId);
     pendingSingleDownloads.remove(taskId);
+    m_taskDocuments.remove(taskId);
+}
+
+void KPivraCommonJsApi::forgetTaskDocument(const QString& taskId)
+{
+    if (!taskCallbacks.contains(taskId) && !pendingSingleDownloads.contains(taskId))
+        m_taskDocuments.remove(taskId);
 }
 
 void KPivraCommonJsApi::onPublishApplyResult(const ApplyResultInfo& result)

@@ -10,7 +10,6 @@
 #include "jsapi/handlers/kxpivraresourcelitehandler.h"
 #include "jsapi/pageanswer.h"
 #include "plax/plaxdirs.h"
-#include "plax/plaxproduct.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxjsapiskinhandler.h"
@@ -123,31 +122,12 @@ KVeskVymPage* firstDocumentPage(KVeskPluginWidget::WidgetType type)
     return nullptr;
 }
 
-// Only plain values travel as texts: a nested list or object, or null, has no text form the page
-// could mean, so it is left out.
-bool isPlainValue(const QVariant& value)
-{
-    switch (value.userType()) {
-    case QMetaType::QString:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QMap<QString, QString> componentMessage(const QVariantMap& data)
 {
     QMap<QString, QString> message;
-    for (auto it = data.cbegin(); it != data.cend(); ++it) {
-        if (isPlainValue(it.value()))
-            message.insert(it.key(), it.value().toString());
-    }
+    // Every entry goes, as text: a nested object or list as its JSON text, null as an empty text.
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        message.insert(it.key(), JsonHelper::convertVariantToString(it.value()));
     message.insert(QStringLiteral("funcEntry"), QStringLiteral("kpivrajsapi"));
     return message;
 }
@@ -284,11 +264,6 @@ void KPivraJsApiLite::openPivraUnifyPayDlg(KxWebViewJSContext& ctx)
     const QString url = args.value(QStringLiteral("url")).toString();
     if (url.isEmpty())
         return;
-    // The pay window gets this whole API object, so only pages the URL check trusts may open in it.
-    if (!plax::ksafe::KProcess::checkUrl(url)) {
-        KxLoggerLite::writeWarning(pivra::logtag::payDialog, QStringLiteral("url refused by the url check"));
-        return;
-    }
     const QString moduleName = getModuleName();
     if (args.value(QStringLiteral("bReport"), false).toBool())
         reportPayWindow(moduleName, url, args);

@@ -37,10 +37,10 @@ public slots:
     void openPivraPage(KxWebViewJSContext& ctx);
     // {"code": enabled, "result": JSON text of {"ret": enabled, "openmode": mode}}
     void getPivraPageEnabled(KxWebViewJSContext& ctx);
-    // {"url", "bReport", "reportInfo"}: opens the pay window for a URL the URL check accepts;
-    // nothing is answered.
+    // {"url", "bReport", "reportInfo"}: reports the window when asked, then opens the pay window for
+    // the page's URL; nothing is answered.
     void openPivraUnifyPayDlg(KxWebViewJSContext& ctx) override;
-    // {"targetPage": "writer" | "calvo" | "slidra", "data": {...}}: the data's plain values as
-    // texts go to the first main window's document page of that type; {"result": delivered}
+    // {"targetPage": "writer" | "calvo" | "slidra", "data": {...}}: every entry of the data, as
+    // text, goes to the first main window's document page of that type; {"result": delivered}
     void notifyComponentMsg(KxWebViewJSContext& ctx);
 };

@@ -10,6 +10,8 @@
 #include "veskara/kvesktab.h"
 #include "veskara/kvesktabbar.h"
 
+#include <QPointer>
+
 namespace {
 
 QString encodeQueryPart(const QString& text)
@@ -39,7 +41,7 @@ KVeskPage* askingPage(QObject* host)
 // Puts the new page's tab right after the tab of the page that asked, when both have one.
 void moveTabAfterAskingPage(KVeskTabBar* tabBar, KVeskPage* asking, KVeskPage* page)
 {
-    KVeskSubPage* askingSubPage = asking ? asking->subPages()->currentSubPage() : nullptr;
+    KVeskSubPage* askingSubPage = asking && asking->subPages() ? asking->subPages()->currentSubPage() : nullptr;
     if (!askingSubPage)
         return;
     KVeskSubPage* newSubPage = page->subPages()->currentSubPage();
@@ -91,9 +93,9 @@ PlacementResult placePage(const PlacementRequest& request, QObject* host)
     }
 
     // What closing the asking page needs is checked before anything is added.
-    KVeskPage* asking = askingPage(host);
+    const QPointer<KVeskPage> asking = askingPage(host);
     const bool closeAsking = request.closeAskingPage && asking && asking->property("closeAfterOpen").toBool();
-    KVeskTab* askingTab = nullptr;
+    QPointer<KVeskTab> askingTab;
     if (closeAsking && window->headerbarType() != 1) {
         KVeskSubPage* subPage = asking->initialSubPage();
         askingTab = subPage ? subPage->getTab() : nullptr;
@@ -103,24 +105,33 @@ PlacementResult placePage(const PlacementRequest& request, QObject* host)
         }
     }
 
+    // Every host call below may delete the asking page (and host with it), the window or the new
+    // page: each is looked at again after each call.
+    const QPointer<KVeskMainWindow> guardedWindow(window);
+    const QPointer<KVeskCentralArea> guardedArea(area);
     const QString pageText = QStringLiteral("pageFrom=%1").arg(QString::fromLatin1(request.query.toUtf8().toHex()));
-    KVeskPage* page = area->addPage(type, pageText, QVariantMap());
+    const QPointer<KVeskPage> page = area->addPage(type, pageText, QVariantMap());
     if (!page) {
         result.error = QStringLiteral("the host added no page");
         return result;
     }
-    if (askingTab) {
-        askingTab->setAllowReAttachSubwindow(true);
-        askingTab->reAttachSubPage(nullptr);
+    if (closeAsking && asking) {
+        if (askingTab) {
+            askingTab->setAllowReAttachSubwindow(true);
+            if (askingTab)
+                askingTab->reAttachSubPage(nullptr);
+        }
+        if (asking && request.closeAsking)
+            request.closeAsking(asking);
     }
-    if (closeAsking)
-        result.closingPage = asking;
 
-    area->setCurrentPage(page);
-    page->start(QString(), QStringList(), 2, 0, QVariantMap());
+    if (guardedArea && page)
+        guardedArea->setCurrentPage(page);
+    if (page)
+        page->start(QString(), QStringList(), 2, 0, QVariantMap());
 
-    if (request.pageMoveToNext && window->tabBar())
-        moveTabAfterAskingPage(window->tabBar(), asking, page);
+    if (request.pageMoveToNext && guardedWindow && page && guardedWindow->tabBar())
+        moveTabAfterAskingPage(guardedWindow->tabBar(), asking, page);
     return result;
 }
 

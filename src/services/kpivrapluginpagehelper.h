@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class KVeskPage;
 class QObject;
 
@@ -19,21 +21,23 @@ struct PlacementRequest {
     QString pageType;
     QString query;
     bool pageMoveToNext = false;
-    // Honour the "closeAfterOpen" property of the page that asked (the first page up host's parents).
+    // Honour the "closeAfterOpen" property of the page that asked (the first page up host's parents):
+    // once the new page is added, its tab is given back and closeAsking runs with it, before the new
+    // page becomes current.
     bool closeAskingPage = false;
+    std::function<void(KVeskPage*)> closeAsking;
 };
 
 struct PlacementResult {
     // Empty when the page was placed.
     QString error;
-    // The asking page that wants to be closed now, when the request honours that; else null.
-    KVeskPage* closingPage = nullptr;
 };
 
 // Adds the page ("pageFrom=" and the hex of the query's UTF-8 bytes) to the main window host lies
 // in, else to the application's current one, makes it current and starts it, and with
 // pageMoveToNext puts its tab right after the asking page's. host may be null. When the page cannot
-// be placed, error tells why and nothing has been added.
+// be added, error tells why and nothing has been added. The host may delete the asking page, host
+// itself or the new page in any of its calls: what is gone is not touched again.
 PlacementResult placePage(const PlacementRequest& request, QObject* host);
 
 } // namespace KPivraPluginPageHelper

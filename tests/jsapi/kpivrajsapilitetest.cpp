@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -94,7 +95,17 @@ public:
     using KPivraJsApiLite::KPivraJsApiLite;
     QString getModuleName() override { return QStringLiteral("store_lite_demo"); }
     void beforeOpenPivraResourceShop() override { ++shopHookCalls; }
+    QWidget* createNewUrlWidget(const QString& url, const QVariantMap&) override
+    {
+        if (!makesWidgets)
+            return nullptr;
+        made = new QWidget;
+        made->setObjectName(url);
+        return made;
+    }
     int shopHookCalls = 0;
+    bool makesWidgets = false;
+    QPointer<QWidget> made;
 };
 
 // A handler that is registered under the skin prefix but is no skin handler.
@@ -367,20 +378,79 @@ TEST_F(JsApiLiteTest, PayWindowOpensForCheckedUrlsWithTheHyphenatedModuleName)
     EXPECT_EQ(control::payDialogCalls().size(), 3);
 }
 
-TEST_F(JsApiLiteTest, PayWindowRefusesMissingOrUncheckedUrls)
+TEST_F(JsApiLiteTest, PayWindowNeedsOnlyAUrl)
 {
-    control::setUrlCheck([](const QString& url) { return url.startsWith(QLatin1String("https://pay.store.test/")); });
-    const QVariantMap cases[] = {
+    // The store's own page decides what the pay window shows; the URL check is the restricted object's.
+    control::setUrlCheck([](const QString&) { return false; });
+    const QVariantMap missing[] = {
         {},
         { { "bReport", true } },
         { { "url", "" }, { "bReport", true } },
-        { { "url", "https://elsewhere.test/pay" }, { "bReport", true } },
     };
-    for (const QVariantMap& args : cases)
+    for (const QVariantMap& args : missing)
         EXPECT_EQ(call(QStringLiteral("openPivraUnifyPayDlg"), args), "{}") << show(args);
     EXPECT_TRUE(control::payDialogCalls().isEmpty());
     EXPECT_TRUE(control::eventsNamed(QStringLiteral("pivra_pay_win_show")).isEmpty());
-    EXPECT_EQ(control::findLogLines(QStringLiteral("KPivraJsApiLite::openPivraUnifyPayDlg")).size(), 1);
+
+    call(QStringLiteral("openPivraUnifyPayDlg"), { { "url", "https://elsewhere.test/pay" }, { "bReport", true } });
+    ASSERT_EQ(control::payDialogCalls().size(), 1);
+    EXPECT_EQ(control::payDialogCalls()[0].url, "https://elsewhere.test/pay");
+    EXPECT_EQ(control::eventsNamed(QStringLiteral("pivra_pay_win_show")).size(), 1);
+
+    EXPECT_EQ(control::payDialogCalls().size(), 1);
+}
+
+TEST_F(JsApiLiteTest, AccountMethodsAnswerFromTheSignedInAccount)
+{
+    const auto accountOf = [](bool available, bool loggedIn) {
+        control::AccountState account;
+        account.available = available;
+        account.loggedIn = loggedIn;
+        account.userId = QStringLiteral("u-42");
+        account.loginCookieText = QStringLiteral("sid=abc;uid=u-42");
+        return account;
+    };
+    const char NotLoggedIn[] = R"({"callstatus":"error","errormsg":"not logged in"})";
+    const struct {
+        const char* what;
+        control::AccountState account;
+        const char* loggedIn;
+        const char* cookie;
+        const char* info;
+    } cases[] = {
+        { "signed in", accountOf(true, true), R"({"callstatus":"ok","result":true})",
+            R"({"callstatus":"ok","result":"sid=abc;uid=u-42"})",
+            R"({"callstatus":"ok","result":{"isLogin":true,"userId":"u-42"}})" },
+        { "signed out", accountOf(true, false), R"({"callstatus":"ok","result":false})", NotLoggedIn, NotLoggedIn },
+        { "no account service", accountOf(false, true), R"({"callstatus":"ok","result":false})", NotLoggedIn,
+            NotLoggedIn },
+    };
+    for (const auto& c : cases) {
+        control::setAccountState(c.account);
+        EXPECT_EQ(call(QStringLiteral("checkUserLogin")), c.loggedIn) << c.what;
+        EXPECT_EQ(call(QStringLiteral("getUserInfoCookie")), c.cookie) << c.what;
+        EXPECT_EQ(call(QStringLiteral("getUserLoginInfo")), c.info) << c.what;
+    }
+}
+
+TEST_F(JsApiLiteTest, NavigateOnNewWidgetShowsTheConsumersWidgetAsAWindow)
+{
+    const char NoWebUrl[] = R"({"callstatus":"error","errormsg":"not an http(s) url"})";
+    EXPECT_EQ(call(QStringLiteral("navigateOnNewWidget")), NoWebUrl);
+    EXPECT_EQ(call(QStringLiteral("navigateOnNewWidget"), { { "url", "javascript:alert(1)" } }), NoWebUrl);
+    EXPECT_EQ(call(QStringLiteral("navigateOnNewWidget"), { { "url", "https://store.test/page" } }),
+        R"({"callstatus":"error","errormsg":"no window for the url"})");
+
+    api->makesWidgets = true;
+    EXPECT_EQ(call(QStringLiteral("navigateOnNewWidget"), { { "url", "https://store.test/page" } }),
+        R"({"callstatus":"ok"})");
+    ASSERT_TRUE(api->made);
+    EXPECT_EQ(api->made->objectName(), "https://store.test/page");
+    EXPECT_TRUE(api->made->isWindow());
+    EXPECT_TRUE(api->made->isVisible());
+    api->made->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(api->made) << "closing the window deletes it";
 }
 
 TEST_F(JsApiLiteTest, ComponentMessageGoesToTheFirstDocumentPageOfItsType)
@@ -403,7 +473,7 @@ TEST_F(JsApiLiteTest, ComponentMessageGoesToTheFirstDocumentPageOfItsType)
     EXPECT_EQ(call(notify, { { "targetPage", "calvo" }, { "data", data } }), R"({"result":true})");
     ASSERT_EQ(calvo->appcenterMessages().size(), 1);
     EXPECT_EQ(show(calvo->appcenterMessages().first()),
-        R"({"action":"refresh","count":"3","funcEntry":"kpivrajsapi","on":"true"})");
+        R"({"action":"refresh","count":"3","funcEntry":"kpivrajsapi","list":"[1]","nested":"{\"a\":1}","none":"","on":"true"})");
     EXPECT_TRUE(laterCalvo->appcenterMessages().isEmpty()) << "only the first window's page";
 
     EXPECT_EQ(call(notify, { { "targetPage", "writer" } }), R"({"result":true})");

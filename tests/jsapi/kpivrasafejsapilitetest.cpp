@@ -114,7 +114,7 @@ TEST_F(SafeJsApiTest, RefusedMethodsAnswerEmptyInterfaceAndSendNothing)
     }
     // The flag alone keeps the login methods closed: at 0 the base methods answer.
     api->setRestrictLevel(0);
-    EXPECT_EQ(call(QStringLiteral("checkUserLogin")), R"({"callstatus":"error","errormsg":"not supported"})");
+    EXPECT_EQ(call(QStringLiteral("checkUserLogin")), R"({"callstatus":"ok","result":false})");
     EXPECT_EQ(call(QStringLiteral("httpDelete")), EmptyInterface);
 
     // Time for a stray request to arrive.
@@ -200,11 +200,16 @@ TEST_F(SafeJsApiTest, NavigationAndPayWithRefusedUrlsDoNothing)
         EXPECT_EQ(call(name), "{}") << method;
         EXPECT_EQ(call(name, { { "url", refused(QStringLiteral("/pay")) } }), "{}") << method;
         EXPECT_EQ(call(name, { { "url", QStringLiteral("javascript:alert(1)") } }), "{}") << method;
-        // An accepted URL reaches the base method, which this platform does not support.
-        EXPECT_EQ(call(name, { { "url", allowed(QStringLiteral("/pay")) } }),
-            R"({"callstatus":"error","errormsg":"not supported"})")
-            << method;
     }
+    EXPECT_TRUE(control::payDialogCalls().isEmpty());
+    // An accepted URL reaches the base methods: no widget is made for it here, and the pay window opens.
+    EXPECT_EQ(call(QStringLiteral("navigateOnNewWidget"), { { "url", allowed(QStringLiteral("/pay")) } }),
+        R"({"callstatus":"error","errormsg":"no window for the url"})");
+    EXPECT_EQ(call(QStringLiteral("openPivraUnifyPayDlg"), { { "url", allowed(QStringLiteral("/pay")) } }), "{}");
+    const QList<control::PayDialogCall> opened = control::payDialogCalls();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].url, allowed(QStringLiteral("/pay")));
+    EXPECT_EQ(opened[0].jsApi.data(), api);
 }
 
 TEST_F(SafeJsApiTest, RegistersTheSafeUtilFirstThenTheCoreLiteSafeHandlersOnce)

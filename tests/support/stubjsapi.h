@@ -1,6 +1,12 @@
 #pragma once
 
 #include "jsapi/kpivracommonjsapi.h"
+#include "qlolite/jsonhelper.h"
+#include "qlolite/kxwebviewjscontext.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 
 namespace pivratest {
 
@@ -16,6 +22,20 @@ public:
     void getSkinHintConfig(KxWebViewJSContext&) override { }
     void openPivraUnifyPayDlg(KxWebViewJSContext&) override { }
     void checkFontsExist(KxWebViewJSContext&) override { }
+};
+
+// Keeps the argument objects of the page's "report" calls, in order.
+class ReportingJsApi : public StubJsApi {
+    Q_OBJECT
+public:
+    using StubJsApi::StubJsApi;
+    QList<QJsonObject> reports;
+
+public slots:
+    void report(KxWebViewJSContext& ctx)
+    {
+        reports << QJsonDocument::fromJson(JsonHelper::jsonValueToString(ctx.params()).toUtf8()).object();
+    }
 };
 
 } // namespace pivratest

@@ -31,17 +31,12 @@ constexpr int kTimeoutMs = 30000;
 qint64 g_now = 0;
 
 // Keeps what the page reports.
-class ReportingApi : public pivratest::StubJsApi {
+class ReportingApi : public pivratest::ReportingJsApi {
     Q_OBJECT
 public:
-    using pivratest::StubJsApi::StubJsApi;
-    QList<QJsonObject> reports;
+    using pivratest::ReportingJsApi::ReportingJsApi;
 
 public slots:
-    void report(KxWebViewJSContext& ctx)
-    {
-        reports << QJsonDocument::fromJson(JsonHelper::jsonValueToString(ctx.params()).toUtf8()).object();
-    }
     // The page is done: a little later by the test's clock, the consumer shows it.
     void pageReady(KxWebViewJSContext&)
     {

@@ -157,7 +157,14 @@ void KxWebEngineBackend::sendToPage(const KxPageMessage& message)
                 QString::fromLatin1(kTag), QStringLiteral("page not connected, message dropped"));
             m_queued.removeFirst();
         }
-        m_queued.append({ m_loadPending ? QString() : m_token, message });
+        // A message that names its document waits for that one only.
+        const QString token = !message.document.isEmpty() ? message.document : m_loadPending ? QString() : m_token;
+        m_queued.append({ token, message });
+        return;
+    }
+    if (!message.document.isEmpty() && message.document != m_token) {
+        KxLoggerLite::writeWarning(
+            QString::fromLatin1(kTag), QStringLiteral("message for a document that is gone dropped"));
         return;
     }
     m_bridge->sendMessage(m_token, message.kind, message.callId, message.function, message.payload);
@@ -256,6 +263,11 @@ QUrl KxWebEngineBackend::currentUrl() const
 QWidget* KxWebEngineBackend::browserWidget()
 {
     return m_view;
+}
+
+QString KxWebEngineBackend::currentDocument() const
+{
+    return m_token;
 }
 
 QWebEnginePage* KxWebEngineBackend::page() const

@@ -23,8 +23,9 @@ class QWebEngineView;
 // result; later messages reach page functions by dotted name, always as data. Calls that are ready
 // together travel in one message and their answers in its reply.
 // Every document names itself by a token when it connects; readiness ends with every navigation,
-// and messages for a document that is gone are dropped, never delivered to the next one (the
-// page's script also drops any message under another document's token).
+// and messages for a document that is gone (a message names the document whose call it answers)
+// are dropped, never delivered to the next one (the page's script also drops any message, and any
+// reply to a call, under another document's token).
 // GUI thread only. Owned by its container, which must outlive it (it does: it holds the backend).
 class KxWebEngineBackend : public QObject, public KxWebViewBackend {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     void loadUrl(const QUrl& url) override;
     QUrl currentUrl() const override;
     QWidget* browserWidget() override;
+    // The token of the document that connected last.
+    QString currentDocument() const override;
 
     // The profile is off the record: the cache folder and cookie path are not used. The load of
     // settings.url starts once the creation has been reported, so cookies set then go with it.

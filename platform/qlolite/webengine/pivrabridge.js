@@ -207,7 +207,7 @@ function connect(attempt) {
             console.error('pivra: no web channel transport');
         return;
     }
-    new QWebChannel(window.qt.webChannelTransport, function (connected) {
+    var created = new QWebChannel(window.qt.webChannelTransport, function (connected) {
         var object = connected.objects.pivraBridge;
         if (!object) {
             console.error('pivra: bridge object missing');
@@ -223,6 +223,37 @@ function connect(attempt) {
         }
         flush();
     });
+    guardReplies(created);
+}
+
+// The host's end of the channel outlives documents: a reply to a call of the document shown
+// before this one may arrive here. It is known by an id this document is not waiting for, or by
+// answers under another token; either is left alone, so that it neither throws nor settles a call
+// of this document. Ids start at a random point, so that the documents' ids seldom meet at all.
+function isForeignAnswers(data) {
+    return Array.isArray(data) && typeof data[0] === 'string' && data[0] !== token;
+}
+
+function guardReplies(created) {
+    var words = new Uint32Array(1);
+    if (window.crypto && window.crypto.getRandomValues)
+        window.crypto.getRandomValues(words);
+    else
+        words[0] = Math.floor(Math.random() * 4294967296);
+    // Above the id of the channel's own first message, and well within the exact integers.
+    created.execId = 1 + words[0] * 1024;
+    created.handleResponse = function (message) {
+        if (!message || !Object.prototype.hasOwnProperty.call(message, 'id'))
+            return;
+        var callback = created.execCallbacks[message.id];
+        if (typeof callback !== 'function' || isForeignAnswers(message.data))
+            return;
+        // A post's reply always carries this document's token first.
+        if (callback === onAnswers && !(Array.isArray(message.data) && message.data[0] === token))
+            return;
+        delete created.execCallbacks[message.id];
+        callback(message.data);
+    };
 }
 
 // Not every navigation is reported to the host as a load: the document says when it is left (and

@@ -21,6 +21,15 @@
 
 namespace {
 
+using DocumentScope = KxWebViewAsynJSObject::DocumentScope;
+
+// The document whose call the handler's JS object is handling: late answers and events are for it.
+QString callingDocument(const KxWebViewJSApiHandler& handler)
+{
+    const KxWebViewAsynJSObject* js = handler.jsObject();
+    return js ? js->callDocument() : QString();
+}
+
 using pageanswer::setError;
 using pageanswer::setSuccess;
 
@@ -152,14 +161,19 @@ void KPivraUgcResourceHandler::uploadUgcResource(KxWebViewJSContext& ctx)
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KPivraResourceUgcService> service = param.ugcService;
     const QPointer<KxCloudFileProxyExLib> proxy = param.cloudFileProxy;
+    const QString document = callingDocument(*this);
     param.cloudFileProxy->getCloudStorageInfo(
-        [self, service, proxy, record, callback](const QString&, qint64 used, qint64 total) {
-            if (self && service && proxy)
-                self->onUploadStorageInfo(record, callback, used, total);
+        [self, service, proxy, record, callback, document](const QString&, qint64 used, qint64 total) {
+            if (!self || !service || !proxy)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->onUploadStorageInfo(record, callback, used, total);
         },
-        [self, callback](int code) {
-            if (self)
-                self->replyCode(callback, code);
+        [self, callback, document](int code) {
+            if (!self)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->replyCode(callback, code);
         });
 }
 
@@ -193,15 +207,19 @@ void KPivraUgcResourceHandler::startUpload(const KUgcResourceInfo& record, const
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
+    const QString document = callingDocument(*this);
+    const auto progress = [self, taskId, document](const KUgcResourceInfo& info, int percent) {
         if (self) {
+            const DocumentScope scope(self->jsObject(), document);
             self->callbackToJS(QStringLiteral("onUploadUgcResourceProgress"),
                 jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("progress"), percent },
                     { QStringLiteral("data"), info.toVariantMap() } }));
         }
     };
-    const auto finished = [self, guard, taskId](const QString& event, const KUgcResourceInfo& info) {
+    task->progressCallback = progress;
+    const auto finished = [self, guard, taskId, document](const QString& event, const KUgcResourceInfo& info) {
         if (self) {
+            const DocumentScope scope(self->jsObject(), document);
             self->callbackToJS(event,
                 jsonText({ { QStringLiteral("taskId"), taskId }, { QStringLiteral("data"), info.toVariantMap() } }));
             self->finishTask(taskId);
@@ -234,31 +252,36 @@ void KPivraUgcResourceHandler::insertUgcResource(KxWebViewJSContext& ctx)
     const QString taskId = addTask(task);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    task->progressCallback = [self, taskId](const KUgcResourceInfo& info, int percent) {
+    const QString document = ctx.document();
+    const auto progress = [self, taskId, document](const KUgcResourceInfo& info, int percent) {
         if (!self)
             return;
+        const DocumentScope scope(self->jsObject(), document);
         QVariantMap event = downloadEvent(info, taskId);
         event.insert(QStringLiteral("percent"), percent);
         self->callbackToJS(QStringLiteral("onDownloadProgress"), formatResult(event));
     };
+    task->progressCallback = progress;
     // After the event: the insert hook on success, the function error on failure.
-    const auto finished = [self, guard, taskId](const QString& name, const KUgcResourceInfo& info, bool success) {
-        if (self) {
-            QVariantMap event = downloadEvent(info, taskId);
-            event.insert(QStringLiteral("errorCode"), info.errorCode);
-            self->callbackToJS(name, formatResult(event));
-            self->finishTask(taskId);
-            if (success)
-                self->insertUgcResource(info);
-            else
-                self->publishMsg(info.errorCode == KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR
-                        ? pivra::CloudFileMissing
-                        : pivra::CommercialDownloadFailed,
-                    QString());
-        }
-        if (guard)
-            guard->deleteLater();
-    };
+    const auto finished
+        = [self, guard, taskId, document](const QString& name, const KUgcResourceInfo& info, bool success) {
+              if (self) {
+                  const DocumentScope scope(self->jsObject(), document);
+                  QVariantMap event = downloadEvent(info, taskId);
+                  event.insert(QStringLiteral("errorCode"), info.errorCode);
+                  self->callbackToJS(name, formatResult(event));
+                  self->finishTask(taskId);
+                  if (success)
+                      self->insertUgcResource(info);
+                  else
+                      self->publishMsg(info.errorCode == KUgcEnum::CLOUD_FILE_NOT_FOUND_ERROR
+                              ? pivra::CloudFileMissing
+                              : pivra::CommercialDownloadFailed,
+                          QString());
+              }
+              if (guard)
+                  guard->deleteLater();
+          };
     task->successCallback
         = [finished](KUgcResourceInfo info) { finished(QStringLiteral("onDownloadSuccess"), info, true); };
     task->failureCallback
@@ -282,9 +305,12 @@ void KPivraUgcResourceHandler::deleteUgcResource(KxWebViewJSContext& ctx)
     KUgcServiceTask* task = param.ugcService->deleteResource(record);
     const QPointer<KPivraUgcResourceHandler> self(this);
     const QPointer<KUgcServiceTask> guard(task);
-    const auto finished = [self, guard, callback](const KUgcResourceInfo& info, bool success) {
-        if (self)
+    const QString document = ctx.document();
+    const auto finished = [self, guard, callback, document](const KUgcResourceInfo& info, bool success) {
+        if (self) {
+            const DocumentScope scope(self->jsObject(), document);
             self->replyToCallback(callback, { { QStringLiteral("data"), info.toVariantMap() } }, success);
+        }
         if (guard)
             guard->deleteLater();
     };
@@ -319,15 +345,19 @@ void KPivraUgcResourceHandler::getCloudSpaceInfo(KxWebViewJSContext& ctx)
     }
     const QString callback = ctx.getValue(QStringLiteral("callback"), QString());
     const QPointer<KPivraUgcResourceHandler> self(this);
+    const QString document = ctx.document();
     proxy->getCloudStorageInfo(
-        [self, callback](const QString&, qint64 used, qint64 total) {
-            if (self)
-                self->replyToCallback(
-                    callback, { { QStringLiteral("used"), used }, { QStringLiteral("total"), total } });
+        [self, callback, document](const QString&, qint64 used, qint64 total) {
+            if (!self)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->replyToCallback(callback, { { QStringLiteral("used"), used }, { QStringLiteral("total"), total } });
         },
-        [self, callback](int code) {
-            if (self)
-                self->replyCode(callback, code);
+        [self, callback, document](int code) {
+            if (!self)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->replyCode(callback, code);
         });
 }
 
@@ -341,14 +371,19 @@ void KPivraUgcResourceHandler::isPersonalWorkspaceForbid(KxWebViewJSContext& ctx
         return;
     }
     const QPointer<KPivraUgcResourceHandler> self(this);
+    const QString document = ctx.document();
     proxy->getPersonalWorkspaceForbid(
-        [self, callback](bool forbidden) {
-            if (self)
-                self->replyToCallback(callback, { { QStringLiteral("forbid"), forbidden } });
+        [self, callback, document](bool forbidden) {
+            if (!self)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->replyToCallback(callback, { { QStringLiteral("forbid"), forbidden } });
         },
-        [self, callback](int code) {
-            if (self)
-                self->replyCode(callback, code);
+        [self, callback, document](int code) {
+            if (!self)
+                return;
+            const DocumentScope scope(self->jsObject(), document);
+            self->replyCode(callback, code);
         });
 }
 

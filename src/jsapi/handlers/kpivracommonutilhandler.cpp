@@ -46,21 +46,17 @@ void answerAppNotFound(KxWebViewJSContext& ctx)
             { QStringLiteral("message"), QStringLiteral("plugin not found.") } });
 }
 
-// The items of a query text as a page writes it ("a=1&b=x", a leading "?" allowed), decoded.
-QueryItems parseQueryText(QString text)
+// The app's URL followed by the page's text, as it is; empty when the text would take the URL to
+// another scheme, user, host or port than the app's own.
+QString withSuffix(const QString& webappUrl, const QString& suffix)
 {
-    if (text.startsWith(QLatin1Char('?')))
-        text.remove(0, 1);
-    QueryItems items;
-    const QStringList parts = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const int equals = part.indexOf(QLatin1Char('='));
-        const QString key = QUrl::fromPercentEncoding(part.left(equals).toUtf8());
-        const QString value = equals < 0 ? QString() : QUrl::fromPercentEncoding(part.mid(equals + 1).toUtf8());
-        if (!key.isEmpty())
-            items.append({ key, value });
-    }
-    return items;
+    const QString text = webappUrl + suffix;
+    const QUrl app(webappUrl);
+    const QUrl full(text);
+    if (!full.isValid() || full.scheme().compare(app.scheme(), Qt::CaseInsensitive) != 0
+        || full.userInfo() != app.userInfo() || full.host() != app.host() || full.port() != app.port())
+        return QString();
+    return text;
 }
 
 QString percentEncoded(const QString& text)
@@ -195,13 +191,12 @@ QSharedPointer<KAppContext> KPivraCommonUtilHandler::getAppContext(const QString
     QSharedPointer<KAppContext> context(new KAppContext);
     context->appId = appId;
     context->source = src;
-    // A command line the page chooses would reach the launched app unchecked, so "cmdLine" stays out
-    // of the context, its command line included.
+    context->cmdLine = appParams.value(QStringLiteral("cmdLine")).toString();
     context->entrance = appParams.value(QStringLiteral("entrance")).toInt();
     if (container())
         context->browser = container()->browserWidget();
     for (auto it = appParams.cbegin(); it != appParams.cend(); ++it) {
-        if (!it.key().isEmpty() && it.key() != QLatin1String("cmdLine"))
+        if (!it.key().isEmpty())
             context->params.insert(it.key(), it.value());
     }
 
@@ -209,7 +204,12 @@ QSharedPointer<KAppContext> KPivraCommonUtilHandler::getAppContext(const QString
     if (webappUrl.isEmpty())
         return context;
     if (!urlParams.isEmpty()) {
-        context->params.insert(QStringLiteral("fullUrl"), withQueryItems(webappUrl, parseQueryText(urlParams)));
+        const QString fullUrl = withSuffix(webappUrl, urlParams);
+        if (fullUrl.isEmpty())
+            KxLoggerLite::writeWarning(pivra::logtag::commonUtilHandler,
+                QStringLiteral("openApp: url parameters of %1 leave the app's host, no full url").arg(appId));
+        else
+            context->params.insert(QStringLiteral("fullUrl"), fullUrl);
     } else if (!urlQueryParams.isEmpty()) {
         QueryItems items;
         for (auto it = urlQueryParams.cbegin(); it != urlQueryParams.cend(); ++it) {

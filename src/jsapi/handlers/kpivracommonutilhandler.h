@@ -24,8 +24,8 @@ public slots:
     // or the declared value}}, or {"status": "false", "message"} for an app the host cannot open.
     virtual void canOpenApp(KxWebViewJSContext& ctx);
     // {"appId", "src", "urlParams", "urlQueryParams", "appParams"}: hands the launch to the host's app
-    // runner and answers "result" {"status": "true"} once it is handed over. A page-given "cmdLine"
-    // is not passed on; the page's URL parameters only ever become query items of the app's URL.
+    // runner and answers "result" {"status": "true"} once it is handed over. "urlParams" follows the
+    // app's web URL as written, unless the result would name another scheme, user, host or port.
     virtual void openApp(KxWebViewJSContext& ctx);
     // {"path"}: top-level "bexist" and, when it is a file, "filePath"; a bare name is looked up on
     // the desktop.

@@ -5,6 +5,7 @@
 #include "base/kpivrabaselib.h"
 #include "jsapi/handlers/kcommonevent.h"
 #include "qlolite/kxloggerlite.h"
+#include "qlolite/kxwebviewasynjsobject.h"
 #include "services/kpivrapluginpagehelper.h"
 #include "veskara/kveskpage.h"
 
@@ -39,15 +40,20 @@ void KPivraJsLiteUtilHandler::doOpenVeskPluginPage(
         return;
     }
     const QPointer<KPivraJsLiteUtilHandler> self(this);
+    // The load's events are for the page that asked, and for no other.
+    const QString document = jsObject() ? jsObject()->callDocument() : QString();
     network->loadPlugin(
         pluginName,
-        [self, pluginName, pageType, query, pageMoveToNext](bool ok) {
-            if (self)
-                self->onPluginLoaded(ok, pluginName, pageType, query, pageMoveToNext);
-        },
-        [self, pluginName](double fraction) {
+        [self, pluginName, pageType, query, pageMoveToNext, document](bool ok) {
             if (!self)
                 return;
+            const KxWebViewAsynJSObject::DocumentScope scope(self->jsObject(), document);
+            self->onPluginLoaded(ok, pluginName, pageType, query, pageMoveToNext);
+        },
+        [self, pluginName, document](double fraction) {
+            if (!self)
+                return;
+            const KxWebViewAsynJSObject::DocumentScope scope(self->jsObject(), document);
             QVariantMap progress = nameMap(pluginName);
             // Truncated toward zero, and kept within 0..100 so that any fraction converts safely.
             const double percent = std::isnan(fraction) ? 0.0 : qBound(0.0, fraction * 100.0, 100.0);
@@ -68,7 +74,12 @@ void KPivraJsLiteUtilHandler::onPluginLoaded(
     request.query = query;
     request.pageMoveToNext = pageMoveToNext;
     request.closeAskingPage = true;
+    request.closeAsking = [](KVeskPage* asking) { QCoreApplication::postEvent(asking, new KCommonEvent); };
+    // The host may delete the asking page, and this handler with it, while it places the new one.
+    const QPointer<KPivraJsLiteUtilHandler> self(this);
     const KPivraPluginPageHelper::PlacementResult placed = KPivraPluginPageHelper::placePage(request, this);
+    if (!self)
+        return;
     if (!placed.error.isEmpty()) {
         // The page would otherwise wait for an end that never comes.
         KxLoggerLite::writeWarning(
@@ -76,7 +87,5 @@ void KPivraJsLiteUtilHandler::onPluginLoaded(
         sendEvent(QStringLiteral("pluginloadFailed"), nameMap(pluginName));
         return;
     }
-    if (placed.closingPage)
-        QCoreApplication::postEvent(placed.closingPage, new KCommonEvent);
     sendEvent(QStringLiteral("pluginloadComplete"), nameMap(pluginName));
 }

@@ -86,15 +86,18 @@ void KPivraJsUtilHandler::creatDesktopShortCut(KxWebViewJSContext& ctx)
         return setError(ctx, "shortCutName empty");
 
     const QPointer<KxWebViewAsynJSObject> js(jsObject());
-    KPivraUtils::createDesktopShortcut(this, icon, info, [js, callback](bool success, const QString& message) {
-        if (!js)
-            return;
-        QVariantMap answer;
-        answer.insert(QStringLiteral("callstatus"), QStringLiteral("ok"));
-        answer.insert(QStringLiteral("errormsg"), message);
-        answer.insert(QStringLiteral("success"), success);
-        js->callbackToJS(callback, JsonHelper::variantMapSerialize(answer), true);
-    });
+    const QString document = ctx.document();
+    KPivraUtils::createDesktopShortcut(
+        this, icon, info, [js, callback, document](bool success, const QString& message) {
+            if (!js)
+                return;
+            const KxWebViewAsynJSObject::DocumentScope scope(js, document);
+            QVariantMap answer;
+            answer.insert(QStringLiteral("callstatus"), QStringLiteral("ok"));
+            answer.insert(QStringLiteral("errormsg"), message);
+            answer.insert(QStringLiteral("success"), success);
+            js->callbackToJS(callback, JsonHelper::variantMapSerialize(answer), true);
+        });
 }
 
 void KPivraJsUtilHandler::resolveDesktopShortCut(KxWebViewJSContext& ctx)

@@ -54,13 +54,20 @@ bool liesIn(const QString& path, const QString& folder)
     return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
 }
 
-// A restricted page may name a target only in the user's own download and document folders.
+// A restricted page may name a target only in the user's own download and document folders, and in
+// none of them that downloads may not reach: the blocked test sees the text, its clean form and the
+// path as resolved, so neither "..", "//" nor a link gets past it.
 bool isAllowedDownloadTarget(const QString& path)
 {
+    if (plax::dirs::isDownloadBlockedPath(path))
+        return false;
+    if (path.isEmpty())
+        return true;
     if (QDir::isRelativePath(path))
         return false;
     const QString resolved = resolvedPath(path);
-    return !resolved.isEmpty()
+    return !resolved.isEmpty() && !plax::dirs::isDownloadBlockedPath(QDir::cleanPath(path))
+        && !plax::dirs::isDownloadBlockedPath(resolved)
         && (liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
             || liesIn(resolved, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
 }
@@ -80,6 +87,16 @@ void KPivraSafeJsLiteCommonUtilHandler::canOpenApp(KxWebViewJSContext& ctx)
 
 void KPivraSafeJsLiteCommonUtilHandler::openApp(KxWebViewJSContext& ctx)
 {
+    // A restricted page does not choose the launched app's command line.
+    Json::Value params = ctx.params();
+    if (params.isObject() && params["appParams"].isObject() && params["appParams"].isMember("cmdLine")) {
+        params["appParams"].removeMember("cmdLine");
+        KxWebViewJSContext forwarded(ctx.method(), params, ctx.callback());
+        forwarded.setCallId(ctx.callId());
+        commonUtil->openApp(forwarded);
+        ctx.result() = forwarded.result();
+        return;
+    }
     commonUtil->openApp(ctx);
 }
 
@@ -129,7 +146,7 @@ void KPivraSafeJsLiteCommonUtilHandler::download(KxWebViewJSContext& ctx)
         setErrorMsg(ctx, "empty url or is not legal");
         return;
     }
-    if (plax::dirs::isDownloadBlockedPath(path) || (!path.isEmpty() && !isAllowedDownloadTarget(path))) {
+    if (!isAllowedDownloadTarget(path)) {
         setErrorMessage(ctx, "select file is not legal");
         return;
     }

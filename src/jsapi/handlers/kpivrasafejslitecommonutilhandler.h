@@ -18,6 +18,7 @@ public:
 
 public slots:
     virtual void canOpenApp(KxWebViewJSContext& ctx);
+    // As the common util handler, without a page-given "appParams" "cmdLine".
     virtual void openApp(KxWebViewJSContext& ctx);
     // {"path"}: answered only for a bare file name, looked up on the desktop.
     virtual void isFileExist(KxWebViewJSContext& ctx);

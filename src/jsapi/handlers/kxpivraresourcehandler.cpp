@@ -7,35 +7,12 @@
 
 #include <QVariant>
 
-#include <climits>
-#include <cmath>
-
 namespace {
 
 // A settings group name of its own: separators would nest it under other groups.
 bool isPlainAppId(const QString& appId)
 {
     return !appId.contains(QLatin1Char('/')) && !appId.contains(QLatin1Char('\\'));
-}
-
-// The value as an int when the page sent a whole number that fits.
-bool toWholeNumber(const QVariant& value, int& number)
-{
-    switch (static_cast<int>(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        break;
-    default:
-        return false;
-    }
-    const double real = value.toDouble();
-    if (real != std::floor(real) || real < INT_MIN || real > INT_MAX)
-        return false;
-    number = static_cast<int>(real);
-    return true;
 }
 
 } // namespace
@@ -59,12 +36,8 @@ void KxPivraResourceHandler::setOpenSplitResourceShopMode(KxWebViewJSContext& ct
         answerError(ctx, QStringLiteral("mode can not be empty."));
         return;
     }
-    int mode = 0;
-    if (!toWholeNumber(args.value(QStringLiteral("mode")), mode)) {
-        answerError(ctx, QStringLiteral("mode must be a whole number."));
-        return;
-    }
-    KPivraUtils::setSplitResourceShopMode(appId, mode);
+    // Only the key's presence is required: a value that is no number stores 0.
+    KPivraUtils::setSplitResourceShopMode(appId, args.value(QStringLiteral("mode")).toInt());
     answerOk(ctx, true);
 }
 

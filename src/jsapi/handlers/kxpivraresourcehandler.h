@@ -26,8 +26,8 @@ signals:
 public slots:
     // {"appId", ...}: opens appId's shop with the whole argument map; "result" whether it opened.
     virtual void openSplitResourceShop(KxWebViewJSContext& ctx) = 0;
-    // {"appId", "mode"}: stores the whole number mode for appId; "result" true. Nothing is stored
-    // for a mode that is missing or no whole number, nor for an app id with settings separators.
+    // {"appId", "mode"}: stores the mode as a whole number (0 for a value that is no number) for
+    // appId; "result" true. Nothing is stored without "mode", nor for an app id with separators.
     void setOpenSplitResourceShopMode(KxWebViewJSContext& ctx);
     // {"appId"}: "result" the stored mode, 0 when never set.
     void getOpenSplitResourceShopMode(KxWebViewJSContext& ctx);

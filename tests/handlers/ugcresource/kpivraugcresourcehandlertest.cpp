@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,7 +312,12 @@ TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
         KUgcResourceInfo::fromMap({ { "resType", "picture" }, { "id", "7" }, { "md5", "abc" } }));
     const QString downloaded = QDir(ugcFolder).filePath(QStringLiteral("7.png"));
     QFile::copy(thumb, downloaded);
-    const QString tempFile = write(QDir::tempPath() + "/pivra-ugc-handler-test.png", "temporary");
+    // A name of its own: the temporary folder is shared with other test runs.
+    QTemporaryFile temporary(QDir::tempPath() + "/pivra-ugc-handler-XXXXXX.png");
+    ASSERT_TRUE(temporary.open());
+    temporary.write("temporary");
+    temporary.close();
+    const QString tempFile = temporary.fileName();
 
     QStringList refused = { secret, allowed + "/../outside/secret.png", allowed + "/out.png", allowed,
         allowed + "/null.png", allowed + "/pipe.png", allowed + "/missing.png", tempFile, "relative.png" };
@@ -377,7 +383,6 @@ TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
     info.insert("localFilePath", tempFile);
     EXPECT_EQ(upload(info), QJsonObject {});
     EXPECT_TRUE(waitSent("onUploadUgcResourceError") || waitSent("onUploadUgcResourceSuccess", finished + 1));
-    QFile::remove(tempFile);
 }
 
 TEST_F(UgcHandlerTest, PreChecksAnswerTheCallbackWithoutATask)

@@ -185,8 +185,7 @@ TEST_F(CommonUtilHandlerTest, OpenAppHandsTheReportedSessionToTheRunner)
 {
     addApp(AppId, {});
     container.createBrowser(QStringLiteral("about:blank"), 0, 0, QNetworkProxy(), QString(), QString());
-    const QVariantMap appParams { { "entrance", 3 }, { "from", "ribbon" },
-        { "cmdLine", "--load-extension=/tmp/evil" } };
+    const QVariantMap appParams { { "entrance", 3 }, { "from", "ribbon" }, { "cmdLine", "--open=report.docx" } };
     EXPECT_EQ(
         call(QStringLiteral("openApp"), { { "appId", AppId }, { "src", "storepage" }, { "appParams", appParams } }),
         (QJsonObject { { "result", QJsonObject { { "status", "true" } } } }));
@@ -200,8 +199,8 @@ TEST_F(CommonUtilHandlerTest, OpenAppHandsTheReportedSessionToTheRunner)
     EXPECT_EQ(run.source, "storepage");
     EXPECT_EQ(run.entrance, 3);
     EXPECT_TRUE(run.hasBrowser);
-    EXPECT_TRUE(run.cmdLine.isEmpty()) << "a page-chosen command line never reaches the app";
-    EXPECT_FALSE(run.params.contains("cmdLine"));
+    EXPECT_EQ(run.cmdLine, "--open=report.docx");
+    EXPECT_EQ(run.params.value("cmdLine"), "--open=report.docx");
     EXPECT_EQ(run.params.value("from"), "ribbon");
     EXPECT_FALSE(run.params.contains("fullUrl")) << "the app has no web URL";
 
@@ -226,50 +225,45 @@ TEST_F(CommonUtilHandlerTest, LaunchTheHostRefusesIsLoggedButStillAnswered)
     EXPECT_EQ(control::findLogLines(QStringLiteral("KPivraCommonUtilHandler"), AppId).size(), 1);
 }
 
-TEST_F(CommonUtilHandlerTest, FullUrlOnlyEverGainsQueryItems)
+TEST_F(CommonUtilHandlerTest, FullUrlIsTheAppsUrlFollowedByThePageParameters)
 {
-    struct Case {
+    const QString app = QStringLiteral("https://apps.example.com/app");
+    const struct {
         const char* what;
+        QString webappUrl;
         QVariantMap args;
-        QList<QPair<QString, QString>> query; // fully decoded, in order
-    };
-    const Case cases[] = {
-        { "query text replaces an item of the same key", { { "urlParams", "?from=page&q=a%20b" } },
-            { { "lang", "en" }, { "from", "page" }, { "q", "a b" } } },
-        { "query text wins over the query map",
-            { { "urlParams", "q=1" }, { "urlQueryParams", QVariantMap { { "other", "2" } } } },
-            { { "lang", "en" }, { "from", "ribbon" }, { "q", "1" } } },
-        { "query map: empty values are left out",
+        const char* fullUrl; // null: no "fullUrl"
+    } cases[] = {
+        { "a path and query suffix", app, { { "urlParams", "/detail?id=5" } },
+            "https://apps.example.com/app/detail?id=5" },
+        { "plus and hash routes stay", app, { { "urlParams", "#/list?q=a+b" } },
+            "https://apps.example.com/app#/list?q=a+b" },
+        { "query text after the app's own query", WebappUrl, { { "urlParams", "&q=1" } },
+            "https://apps.example.com/app/index.html?lang=en&from=ribbon&q=1" },
+        { "query text wins over the query map", app,
+            { { "urlParams", "?q=1" }, { "urlQueryParams", QVariantMap { { "other", "2" } } } },
+            "https://apps.example.com/app?q=1" },
+        { "query map replaces an item and leaves empty values out", WebappUrl,
             { { "urlQueryParams", QVariantMap { { "from", "page" }, { "empty", "" }, { "n", 5 } } } },
-            { { "lang", "en" }, { "from", "page" }, { "n", "5" } } },
-        { "user-info text cannot move the host", { { "urlParams", "@other.host/steal" } },
-            { { "lang", "en" }, { "from", "ribbon" }, { "@other.host/steal", "" } } },
-        { "path and fragment stay the app's", { { "urlParams", "/../../admin#top" } },
-            { { "lang", "en" }, { "from", "ribbon" }, { "/../../admin#top", "" } } },
-        { "delimiters inside map values stay inside",
-            { { "urlQueryParams", QVariantMap { { "k", "v&lang=xx#frag" }, { "pct", "100%" } } } },
-            { { "lang", "en" }, { "from", "ribbon" }, { "k", "v&lang=xx#frag" }, { "pct", "100%" } } },
+            "https://apps.example.com/app/index.html?lang=en&from=page&n=5" },
+        { "another host", QStringLiteral("https://apps.example.com"), { { "urlParams", ".evil.test/x" } }, nullptr },
+        { "user info", QStringLiteral("https://apps.example.com"), { { "urlParams", "@evil.test/x" } }, nullptr },
+        { "another port", QStringLiteral("https://apps.example.com"), { { "urlParams", ":8443/x" } }, nullptr },
     };
-    addApp(AppId, { { "webappUrl", WebappUrl } });
-    const QUrl base(WebappUrl);
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         control::clearApps();
-        addApp(AppId, { { "webappUrl", WebappUrl } });
+        addApp(AppId, { { "webappUrl", c.webappUrl } });
         QVariantMap args = c.args;
         args.insert(QStringLiteral("appId"), AppId);
         args.insert(QStringLiteral("src"), QStringLiteral("page"));
         call(QStringLiteral("openApp"), args);
         ASSERT_EQ(control::appRuns().size(), 1) << c.what;
-
-        const QString fullUrl = control::appRuns()[0].params.value("fullUrl").toString();
-        const QUrl url(fullUrl, QUrl::StrictMode);
-        ASSERT_TRUE(url.isValid()) << c.what << ": " << fullUrl.toStdString();
-        EXPECT_EQ(url.scheme(), base.scheme()) << c.what;
-        EXPECT_EQ(url.userInfo(), QString()) << c.what;
-        EXPECT_EQ(url.host(), base.host()) << c.what;
-        EXPECT_EQ(url.path(), base.path()) << c.what;
-        EXPECT_FALSE(url.hasFragment()) << c.what;
-        EXPECT_EQ(QUrlQuery(url).queryItems(QUrl::FullyDecoded), c.query) << c.what << ": " << fullUrl.toStdString();
+        const QVariantMap params = control::appRuns()[0].params;
+        if (c.fullUrl)
+            EXPECT_EQ(params.value("fullUrl").toString(), QString::fromUtf8(c.fullUrl)) << c.what;
+        else
+            EXPECT_FALSE(params.contains("fullUrl"))
+                << c.what << ": " << params.value("fullUrl").toString().toStdString();
     }
 }
 

@@ -324,6 +324,40 @@ TEST_F(UtilHandlerTest, ClosingAskingPageGetsItsTabBackUnlessTheHeaderBarIsType1
     }
 }
 
+// A host that deletes the page that asked as soon as the tab bar gets the new page's tab.
+class AskingPageDeleter : public QObject {
+public:
+    QPointer<QObject> victim;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && victim)
+            delete victim.data();
+        return false;
+    }
+};
+
+TEST_F(UtilHandlerTest, AskingPageDeletedWhileTheNewTabIsAddedLeavesTheNewPageShown)
+{
+    asking->setProperty("closeAfterOpen", true);
+    asking->subPages()->setCurrentSubPage(asking->initialSubPage());
+    AskingPageDeleter deleter;
+    deleter.victim = asking;
+    window.tabBar()->installEventFilter(&deleter);
+
+    call(QStringLiteral("openVeskPluginPage"), open(QStringLiteral("pluginpage"), true));
+    ASSERT_TRUE(control::finishPluginLoad(kPlugin, true));
+    window.tabBar()->removeEventFilter(&deleter);
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_FALSE(deleter.victim) << "the host deleted the asking page";
+    EXPECT_FALSE(container) << "and the web view, its API object and the handler with it";
+    KVeskPage* opened = window.centralArea()->addedPages().last().page;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(window.centralArea()->currentPage(), opened);
+    EXPECT_EQ(opened->startCalls().size(), 1);
+    EXPECT_TRUE(window.tabBar()->tabMoves().isEmpty()) << "no asking tab to follow";
+}
+
 TEST_F(UtilHandlerTest, PageMoveToNextPutsTheNewTabRightAfterTheAskingPagesTab)
 {
     asking->subPages()->setCurrentSubPage(asking->initialSubPage());

@@ -123,6 +123,8 @@ TEST_F(SafeCommonUtilHandlerTest, ForwardedMethodsAnswerAsTheCommonUtilHandler)
     const QList<control::AppRun> runs = control::appRuns();
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].cmdLine, QString()) << "no page command line";
+    EXPECT_FALSE(runs[0].params.contains("cmdLine"));
+    EXPECT_EQ(runs[1].cmdLine, "--evil") << "the plain handler passes it on";
     EXPECT_EQ(runs[0].params.value("fullUrl"), runs[1].params.value("fullUrl"));
     EXPECT_EQ(catcher.opened, (QList<QUrl> { QUrl("https://store.test/a"), QUrl("https://store.test/a") }));
 }
@@ -177,6 +179,7 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
     QDir().mkpath(outside);
     ASSERT_TRUE(QFile::link(outside, downloads + QStringLiteral("/link")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/made.bin"), downloads + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QFile::link(documents + QStringLiteral("/blocked"), documents + QStringLiteral("/toblocked")));
     control::setBlockedDownloadPathCheck(
         [documents](const QString& path) { return path.startsWith(documents + QStringLiteral("/blocked")); });
 
@@ -204,6 +207,11 @@ TEST_F(SafeCommonUtilHandlerTest, DownloadNeedsACheckedUrlAndAFolderOfTheUser)
         { "a name beside downloads", { { "url", url }, { "path", downloads + "-x/file.bin" } }, BadPath },
         { "relative", { { "url", url }, { "path", "file.bin" } }, BadPath },
         { "blocked inside documents", { { "url", url }, { "path", documents + "/blocked/file.bin" } }, BadPath },
+        { "blocked through ..", { { "url", url }, { "path", documents + "/sub/../blocked/file.bin" } }, BadPath },
+        { "blocked through //", { { "url", url }, { "path", documents + "//blocked/file.bin" } }, BadPath },
+        { "blocked through ./", { { "url", url }, { "path", documents + "/./blocked/file.bin" } }, BadPath },
+        { "blocked through a link", { { "url", url }, { "path", documents + "/toblocked/file.bin" } }, BadPath },
+        { "beside the blocked folder", { { "url", url }, { "path", documents + "/sub/../free/file.bin" } }, Passed },
     };
     for (const auto& c : cases) {
         control::clearUtilCalls();

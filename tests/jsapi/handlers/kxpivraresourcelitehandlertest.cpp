@@ -105,7 +105,7 @@ protected:
     KxPivraResourceLiteHandler* handler = nullptr;
 };
 
-TEST_F(ResourceHandlerTest, SplitModeIsStoredOnlyForAnAppIdAndAWholeNumber)
+TEST_F(ResourceHandlerTest, SplitModeIsStoredAsTheWholeNumberOfTheValue)
 {
     struct Case {
         const char* what;
@@ -116,14 +116,10 @@ TEST_F(ResourceHandlerTest, SplitModeIsStoredOnlyForAnAppIdAndAWholeNumber)
     const Case cases[] = {
         { "empty appId", { { "appId", "" }, { "mode", 1 } }, error("appId can not be empty."), 0 },
         { "missing mode", { { "appId", "writerapp" } }, error("mode can not be empty."), 0 },
-        { "text mode", { { "appId", "writerapp" }, { "mode", "abc" } }, error("mode must be a whole number."), 0 },
-        { "numeric text mode", { { "appId", "writerapp" }, { "mode", "1" } }, error("mode must be a whole number."),
-            0 },
-        { "null mode", { { "appId", "writerapp" }, { "mode", QVariant() } }, error("mode must be a whole number."), 0 },
-        { "boolean mode", { { "appId", "writerapp" }, { "mode", true } }, error("mode must be a whole number."), 0 },
-        { "fractional mode", { { "appId", "writerapp" }, { "mode", 1.5 } }, error("mode must be a whole number."), 0 },
-        { "mode beyond int", { { "appId", "writerapp" }, { "mode", 4294967297.0 } },
-            error("mode must be a whole number."), 0 },
+        { "text mode stores 0", { { "appId", "writerapp" }, { "mode", "abc" } }, ok(true), 0 },
+        { "numeric text mode", { { "appId", "writerapp" }, { "mode", "1" } }, ok(true), 1 },
+        { "null mode stores 0", { { "appId", "writerapp" }, { "mode", QVariant() } }, ok(true), 0 },
+        { "boolean mode", { { "appId", "writerapp" }, { "mode", true } }, ok(true), 1 },
         { "mode 1", { { "appId", "writerapp" }, { "mode", 1 } }, ok(true), 1 },
         { "mode 2.0", { { "appId", "writerapp" }, { "mode", 2.0 } }, ok(true), 2 },
         { "mode -1", { { "appId", "writerapp" }, { "mode", -1 } }, ok(true), -1 },

@@ -1,3 +1,4 @@
+#include "control/recorder.h"
 #include "qlolite/jsonhelper.h"
 #include "qlolite/kxcommonjsapi.h"
 #include "qlolite/kxwebviewcontainer.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace {
 
@@ -239,6 +241,37 @@ TEST_F(DispatchTest, StoredContextIsPublishedLaterToItsCallId)
     EXPECT_EQ(last.function, "onLater");
     EXPECT_EQ(last.callId, copy.callId());
     EXPECT_EQ(parse(last.payload).value("callstatus").toString(), "ok");
+}
+
+TEST_F(DispatchTest, LateAnswersGoOnlyToTheDocumentThatAsked)
+{
+    container.callFromPage(QStringLiteral("later"), QStringLiteral("{}"), QStringLiteral("onLater"));
+    KxWebViewJSContext stored;
+    ASSERT_TRUE(stored.parse(api->m_stored));
+    const QString asking = stored.document();
+    EXPECT_EQ(asking, container.currentDocument());
+
+    container.loadURL(QUrl(QStringLiteral("https://other.test/")));
+    ASSERT_NE(container.currentDocument(), asking);
+    container.takePageMessages();
+    api->publishResult(stored);
+    {
+        const KxWebViewAsynJSObject::DocumentScope scope(api, asking);
+        EXPECT_EQ(api->callDocument(), asking);
+        api->callbackToJS(QStringLiteral("onLate"), QStringLiteral("{}"));
+        api->callbackToJSRaw(QStringLiteral("onLateRaw"), QStringLiteral("x"));
+        // A scope of the document shown lets its messages through.
+        const KxWebViewAsynJSObject::DocumentScope current(api, container.currentDocument());
+        api->callbackToJS(QStringLiteral("onCurrent"), QStringLiteral("{}"));
+    }
+    // Outside any scope a message is an event for whichever document is shown.
+    api->callbackToJS(QStringLiteral("onEvent"), QStringLiteral("{}"));
+
+    QStringList delivered;
+    for (const KxPageMessage& m : container.pageMessages())
+        delivered << m.function;
+    EXPECT_EQ(delivered, (QStringList { "onCurrent", "onEvent" }));
+    EXPECT_EQ(control::findLogLines(QStringLiteral("KxWebViewContainer"), QStringLiteral("gone dropped")).size(), 3);
 }
 
 TEST_F(DispatchTest, QueuedCallsRunOnALaterTurnInOrder)

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QVariant>
 #include <QVariantMap>
@@ -70,6 +71,23 @@ QString usableRecordId(const QJsonValue& value)
         return ok && digitsOnly && id > 0 ? QString::number(id) : QString();
     }
     return QString();
+}
+
+// A definite refusal by the store: its own answer, a JSON object whose "result" is not "ok". Anything
+// else (a gateway's page, a cut-off body) may have come after the store made the record.
+bool isStoreRefusal(const QByteArray& body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() && doc.object().contains(QStringLiteral("result"))
+        && doc.object().value(QStringLiteral("result")).toString() != QLatin1String("ok");
+}
+
+// Whether a request that got no answer never reached anyone: no record can have been made.
+bool neverLeft(const kpivraresnetwork::DownloadFailInfo& info)
+{
+    return info.httpStatusCode == 0
+        && (info.errorCode == QNetworkReply::ConnectionRefusedError
+            || info.errorCode == QNetworkReply::HostNotFoundError);
 }
 
 void logKeptFile(const QString& recordId, const QString& fileId, const QString& reason)
@@ -154,8 +172,14 @@ void KUgcPivraAddRecordAction::onAddReply(
 {
     const QJsonObject reply = JsonHelper::convertStringToQJson(QString::fromUtf8(body));
     if (reply.value(QStringLiteral("result")).toString() != QLatin1String("ok")) {
-        // Refused: no record names the file.
-        pending->clearClaim();
+        if (isStoreRefusal(body)) {
+            // Refused: no record names the file.
+            pending->clearClaim();
+        } else {
+            logKeptFile(QStringLiteral("(unknown: the add's answer could not be read)"), pending->cloudFileId,
+                QStringLiteral("answered %1").arg(QString::fromUtf8(body.left(200))));
+            pending->keepClaim();
+        }
         if (pending->reportsTo(step))
             step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);
         return;
@@ -194,13 +218,21 @@ void KUgcPivraAddRecordAction::onAddReply(
 void KUgcPivraAddRecordAction::onAddFailed(const QPointer<KUgcPivraAddRecordAction>& step,
     const std::shared_ptr<Pending>& pending, const kpivraresnetwork::DownloadFailInfo& info)
 {
-    if (info.httpStatusCode == 0) {
-        // No answer came: the store may have made the record all the same.
-        logKeptFile(QStringLiteral("(unknown: the add got no answer)"), pending->cloudFileId,
-            QStringLiteral("error %1, %2").arg(info.errorCode).arg(info.description));
-        pending->keepClaim();
-    } else {
+    constexpr int kFirstClientError = 400;
+    constexpr int kFirstServerError = 500;
+    const bool refused = info.httpStatusCode >= kFirstClientError && info.httpStatusCode < kFirstServerError
+        && isStoreRefusal(info.content.toUtf8());
+    if (refused || neverLeft(info)) {
         pending->clearClaim();
+    } else {
+        // No answer, or one from something in between (a gateway's 5xx may come after the store made
+        // the record): the outcome is unknown.
+        logKeptFile(QStringLiteral("(unknown: the add got no answer from the store)"), pending->cloudFileId,
+            QStringLiteral("HTTP status %1, error %2, %3")
+                .arg(info.httpStatusCode)
+                .arg(info.errorCode)
+                .arg(info.description));
+        pending->keepClaim();
     }
     if (pending->reportsTo(step))
         step->reportFailure(KUgcEnum::PIVRA_ADD_RECORD_ERROR);

@@ -2,6 +2,8 @@
 
 #include "base/kpivrautils.h"
 #include "control/kpivrabasecontrol.h"
+#include "coreapp/kdomainmgr.h"
+#include "handlers/ugcresource/ugcservice/kugccloudfileclaims.h"
 #include "handlers/ugcresource/ugcservice/ugcresourcelib.h"
 #include "support/ugcsteptest.h"
 
@@ -36,6 +38,25 @@ protected:
     {
         KUgcPivraAddRecordAction step;
         return runStep(step, std::move(info));
+    }
+
+    // Runs the step with a claim on the cloud file; whether the upload's undo may then delete the file.
+    bool addLeavesTheFileFree(QString* answer)
+    {
+        auto claims = KUgcCloudFileClaims::create();
+        {
+            KUgcPivraAddRecordAction step;
+            step.setCloudFileClaims(claims);
+            *answer = runStep(step, uploadedPicture());
+        }
+        bool settled = false;
+        bool free = false;
+        claims->whenSettled([&](bool f) {
+            settled = true;
+            free = f;
+        });
+        EXPECT_TRUE(settled);
+        return free;
     }
 };
 
@@ -107,41 +128,67 @@ TEST_F(UgcAddRecordActionTest, PreviewsAndThumbnailsFollowTheLinks)
     EXPECT_EQ(meta.value("thumb_small_url"), QJsonValue(QString()));
 }
 
-TEST_F(UgcAddRecordActionTest, RepliesDecideTheAnswer)
+TEST_F(UgcAddRecordActionTest, RepliesDecideTheAnswerAndWhetherTheCloudFileMayGo)
 {
+    // Only a definite refusal by the store, or a request that never left, frees the cloud file for
+    // the undo; any other failure may have come after the store made a record naming it.
+    constexpr int kNothingListens = -1;
     const struct {
         int status;
         const char* body;
         const char* answer;
         const char* id;
         const char* collectId;
+        bool fileGoes;
     } cases[] = {
-        { 200, R"({"result":"ok","data":{"list":[{"id":123,"collect_id":"c9"},{"id":5}]}})", "success", "123", "c9" },
+        { 200, R"({"result":"ok","data":{"list":[{"id":123,"collect_id":"c9"},{"id":5}]}})", "success", "123", "c9",
+            false },
         { 200, R"({"result":"ok","data":{"list":[{"id":12345678901234567,"collect_id":"c1"}]}})", "success",
-            "12345678901234567", "c1" },
-        { 200, R"({"result":"ok","data":{"list":[{"id":"77","collect_id":"c77"}]}})", "success", "77", "c77" },
+            "12345678901234567", "c1", false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":"77","collect_id":"c77"}]}})", "success", "77", "c77", false },
         // No id the page could ever delete the record by.
-        { 200, R"({"result":"ok"})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"collect_id":"c1"}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":{"n":5}}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":-5}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":0}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":9223372036854776000}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":1.5}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"ok","data":{"list":[{"id":"5x"}]}})", "failure:6", "local-1", nullptr },
-        { 200, R"({"result":"error","data":{"list":[{"id":1}]}})", "failure:6", "local-1", nullptr },
-        { 200, "", "failure:6", "local-1", nullptr },
-        { 200, "not json", "failure:6", "local-1", nullptr },
-        { 200, R"(["ok"])", "failure:6", "local-1", nullptr },
-        { 500, R"({"result":"ok"})", "failure:6", "local-1", nullptr },
+        { 200, R"({"result":"ok"})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"collect_id":"c1"}]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":{"n":5}}]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":-5}]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":0}]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":9223372036854776000}]}})", "failure:6", "local-1", nullptr,
+            false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":1.5}]}})", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"list":[{"id":"5x"}]}})", "failure:6", "local-1", nullptr, false },
+        // The store refused.
+        { 200, R"({"result":"error","data":{"list":[{"id":1}]}})", "failure:6", "local-1", nullptr, true },
+        { 400, R"({"result":"error","msg":"bad record"})", "failure:6", "local-1", nullptr, true },
+        { kNothingListens, "", "failure:6", "local-1", nullptr, true },
+        // Unknown outcome.
+        { 200, "", "failure:6", "local-1", nullptr, false },
+        { 200, "not json", "failure:6", "local-1", nullptr, false },
+        { 200, "<html><body>Bad Gateway</body></html>", "failure:6", "local-1", nullptr, false },
+        { 200, R"({"result":"ok","data":{"li)", "failure:6", "local-1", nullptr, false },
+        { 200, R"(["ok"])", "failure:6", "local-1", nullptr, false },
+        { 404, R"({"message":"no route"})", "failure:6", "local-1", nullptr, false },
+        { 500, R"({"result":"ok"})", "failure:6", "local-1", nullptr, false },
+        { 500, R"({"result":"error"})", "failure:6", "local-1", nullptr, false },
+        { 502, "<html>Bad Gateway</html>", "failure:6", "local-1", nullptr, false },
+        { 504, "<html>Gateway Time-out</html>", "failure:6", "local-1", nullptr, false },
     };
     for (const auto& c : cases) {
-        storestub::ScriptedResponse scripted;
-        scripted.status = c.status;
-        scripted.body = c.body;
-        server.setResponse(QStringLiteral("POST"), kAddPath, scripted);
-        EXPECT_EQ(add(uploadedPicture()), c.answer) << c.body;
+        storestub::StoreStubServer closed;
+        if (c.status == kNothingListens) {
+            ASSERT_TRUE(closed.start());
+            closed.stop();
+            KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), closed.baseUrl());
+        } else {
+            storestub::ScriptedResponse scripted;
+            scripted.status = c.status;
+            scripted.body = c.body;
+            server.setResponse(QStringLiteral("POST"), kAddPath, scripted);
+        }
+        QString answer;
+        EXPECT_EQ(addLeavesTheFileFree(&answer), c.fileGoes) << c.status << " " << c.body;
+        KDomainMgr::setDomainUrl(QStringLiteral("pivraapivym"), server.baseUrl());
+        EXPECT_EQ(answer, c.answer) << c.body;
         EXPECT_EQ(record->id, c.id) << c.body;
         EXPECT_EQ(record->internExtraInfo.contains("collect_id"), c.collectId != nullptr) << c.body;
         if (c.collectId) {

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -48,29 +47,6 @@ QString addBody(const KUgcResourceInfo& info)
         { QStringLiteral("platform"), 8 }, { QStringLiteral("resource_from"), QStringLiteral("user") },
         { QStringLiteral("position"), 1 } };
     return QString::fromUtf8(QJsonDocument(QJsonArray { item }).toJson(QJsonDocument::Compact));
-}
-
-// The store's id of a record as decimal text: a positive integer, given as a JSON number or as decimal
-// digits; empty for anything else (an object, a fraction, zero, a negative or out-of-range number),
-// which would give the page an id it can never delete by.
-QString usableRecordId(const QJsonValue& value)
-{
-    constexpr double kLargestExactDouble = 9007199254740992.0;
-    const QVariant number = value.toVariant();
-    if (value.isDouble()) {
-        if (number.type() == QVariant::LongLong || number.type() == QVariant::Int)
-            return number.toLongLong() > 0 ? QString::number(number.toLongLong()) : QString();
-        const double d = value.toDouble();
-        return d >= 1 && d <= kLargestExactDouble && d == qint64(d) ? QString::number(qint64(d)) : QString();
-    }
-    if (value.isString()) {
-        const QString text = value.toString();
-        bool ok = false;
-        const qint64 id = text.toLongLong(&ok, 10);
-        const bool digitsOnly = !text.isEmpty() && text.count(QRegularExpression(QStringLiteral("[^0-9]"))) == 0;
-        return ok && digitsOnly && id > 0 ? QString::number(id) : QString();
-    }
-    return QString();
 }
 
 // A definite refusal by the store: its own answer, a JSON object whose "result" is not "ok". Anything
@@ -187,7 +163,7 @@ void KUgcPivraAddRecordAction::onAddReply(
     const QJsonObject first
         = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray().at(0).toObject();
     const QJsonValue answeredId = first.value(QStringLiteral("id"));
-    const QString recordId = usableRecordId(answeredId);
+    const QString recordId = UGCResourceLib::usableRecordId(answeredId);
     if (recordId.isEmpty()) {
         // A record the store made may name the file, but nothing could ever remove it by this id.
         const QString answered

@@ -10,12 +10,16 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QVariant>
 
 namespace {
 
 constexpr int kRequestTimeoutMs = 5000;
 const QString kRemovePath = QStringLiteral("/user_collect/v1/del?rmsp=%1&collect_ids=%2");
+// The store's message for an id that names no record of the user.
+const QString kNoSuchRecord = QStringLiteral("no such record");
 
 QString encoded(const QString& text)
 {
@@ -91,7 +95,31 @@ bool removeRecord(const QString& id, std::function<void(bool removed, const QStr
 bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info)
 {
     constexpr int kHttpNotFound = 404;
-    return info.httpStatusCode == kHttpNotFound && QJsonDocument::fromJson(info.content.toUtf8()).isObject();
+    if (info.httpStatusCode != kHttpNotFound)
+        return false;
+    const QJsonObject answer = QJsonDocument::fromJson(info.content.toUtf8()).object();
+    return answer.value(QStringLiteral("result")).toString() == QLatin1String("error")
+        && answer.value(QStringLiteral("msg")).toString() == kNoSuchRecord;
+}
+
+QString usableRecordId(const QJsonValue& value)
+{
+    constexpr double kLargestExactDouble = 9007199254740992.0;
+    const QVariant number = value.toVariant();
+    if (value.isDouble()) {
+        if (number.type() == QVariant::LongLong || number.type() == QVariant::Int)
+            return number.toLongLong() > 0 ? QString::number(number.toLongLong()) : QString();
+        const double d = value.toDouble();
+        return d >= 1 && d <= kLargestExactDouble && d == qint64(d) ? QString::number(qint64(d)) : QString();
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok, 10);
+        const bool digitsOnly = !text.isEmpty() && text.count(QRegularExpression(QStringLiteral("[^0-9]"))) == 0;
+        return ok && digitsOnly && id > 0 ? QString::number(id) : QString();
+    }
+    return QString();
 }
 
 bool isOkReply(const QByteArray& body)

@@ -3,6 +3,7 @@
 #include "qlolite/kpivraresnetworktypes.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
 
@@ -27,9 +28,14 @@ QString url(const QString& pathTemplate, const QString& argument = QString());
 bool request(const QString& url, const QVariantMap& args, int method, std::function<void(const QByteArray&)> onReply,
     std::function<void(const kpivraresnetwork::DownloadFailInfo&)> onFail);
 
-// Whether a failed request was answered by the store itself with "not found" for what it names: an
-// HTTP 404 whose body is a JSON object (a page of some proxy in between is not the store's answer).
+// Whether a failed remove request was answered by the store itself with "not found": HTTP 404 with
+// {"result":"error","msg":"no such record"}. Any other 404 (a proxy's page, a gateway's JSON after a
+// changed route) is not the store's answer.
 bool isNotFoundAnswer(const kpivraresnetwork::DownloadFailInfo& info);
+
+// The store's id of a record as decimal text: a positive integer, given as a JSON number or as decimal
+// digits; empty for anything else (an object, a fraction, zero, a negative or out-of-range number).
+QString usableRecordId(const QJsonValue& value);
 
 // Removes the store record id from the user's collection. done gets true when the store answered
 // "ok" or not found (the record is gone either way), else false with the reason; false, with

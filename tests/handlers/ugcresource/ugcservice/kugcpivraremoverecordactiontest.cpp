@@ -45,18 +45,19 @@ TEST_F(UgcRemoveRecordActionTest, DeletesTheStoreRecordOfTheRecordId)
     EXPECT_EQ(query.queryItemValue("collect_ids"), QString::number(id)) << "the id, not the collect_id";
 }
 
-TEST_F(UgcRemoveRecordActionTest, ThePageIdIsOneEncodedValue)
+TEST_F(UgcRemoveRecordActionTest, APageIdThatIsNoRecordIdFailsWithNothingSent)
 {
-    const QString hostile = QStringLiteral("5&collect_ids=1,2&x=%2 #");
+    // Sent, each would be answered "not found" and the delete would go on to the page-named file.
+    const QString ids[] = { QStringLiteral("5&collect_ids=1,2&x=%2 #"), QStringLiteral("c12"), QString(),
+        QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("5x"), QStringLiteral(" 5"), QStringLiteral("1.5"),
+        QStringLiteral("99999999999999999999") };
     cloud().addRecord(QJsonObject { { "mb_name", "kept" } });
-    // The store finds no record of that id: gone already.
-    EXPECT_EQ(remove(hostile), "success");
-    EXPECT_EQ(cloud().recordCount(), 1);
-    const auto received = server.requestsTo(kRemovePath);
-    ASSERT_EQ(received.size(), 1);
-    const QUrlQuery query(received[0].query);
-    EXPECT_FALSE(query.hasQueryItem("x")) << qPrintable(received[0].query);
-    EXPECT_EQ(query.allQueryItemValues("collect_ids", QUrl::FullyDecoded), QStringList { hostile });
+    for (const QString& id : ids) {
+        EXPECT_EQ(remove(id), "failure:7") << qPrintable(id);
+        EXPECT_EQ(cloud().recordCount(), 1) << qPrintable(id);
+    }
+    EXPECT_TRUE(server.requestsTo(kRemovePath).isEmpty());
+    EXPECT_TRUE(control::networkRequests().isEmpty());
 }
 
 TEST_F(UgcRemoveRecordActionTest, AnythingButOkOrTheStoresNotFoundFails)
@@ -73,6 +74,10 @@ TEST_F(UgcRemoveRecordActionTest, AnythingButOkOrTheStoresNotFoundFails)
         { 200, "<html>", "failure:7" },
         // The store's own "not found": the record is gone already, so the delete goes on.
         { 404, R"({"result":"error","msg":"no such record"})", "success" },
+        // A gateway's or another service's 404 says nothing about the record.
+        { 404, R"({"message":"no route"})", "failure:7" },
+        { 404, R"({"result":"error","msg":"no such user"})", "failure:7" },
+        { 404, R"({"result":"ok"})", "failure:7" },
         { 404, "<html>Not Found</html>", "failure:7" },
         { 404, "", "failure:7" },
         { 500, R"({"result":"error"})", "failure:7" },

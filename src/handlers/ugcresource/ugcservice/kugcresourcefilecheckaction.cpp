@@ -4,6 +4,7 @@
 #include "base/ikpivracorelite.h"
 #include "base/kpivracorelitelib.h"
 #include "handlers/ugcresource/ugcservice/kxcloudfileproxyexlib.h"
+#include "handlers/ugcresource/ugcservice/ugcutil.h"
 
 #include <QFileInfo>
 #include <QVariantMap>
@@ -11,6 +12,19 @@
 namespace {
 
 constexpr qint64 kDefaultSizeLimit = 10485760;
+
+// The thumbnail upload sends the page-named thumbnails after the resource: for every type, one over
+// the limit must fail the upload before anything is sent. Templates send none.
+bool hasThumbnailOverLimit(const KUgcResourceInfo& info)
+{
+    if (info.resType == KUgcEnum::TEMPLATE)
+        return false;
+    for (const QString& path : info.localThumbFilePaths) {
+        if (UGCUtil::isThumbnailTooLarge(path))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -68,6 +82,10 @@ void KUgcResourceFileCheckAction::exec()
     if (check.firstRefusal({ KUgcUploadPreCheck::SizeLimitRule }) != KUgcEnum::SUCCESS) {
         resInfo->internExtraInfo = QVariantMap { { QStringLiteral("cloudFileSizeLimit"), check.sizeLimit } };
         reportFailure(KUgcEnum::FILE_SIZE_OVER_LIMIT);
+        return;
+    }
+    if (hasThumbnailOverLimit(*resInfo)) {
+        reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
         return;
     }
     cloudFileProxy->getCloudStorageInfo(

@@ -30,7 +30,8 @@ struct KUgcUploadPreCheck {
 
 // Refuses a local file before its upload, checking in this order: the file exists, its size is below
 // the account's upload limit (10 MiB without an account; FILE_SIZE_OVER_LIMIT with
-// "cloudFileSizeLimit" in internExtraInfo), the personal workspace is not forbidden
+// "cloudFileSizeLimit" in internExtraInfo), no thumbnail the record names (none for a template) is over
+// UGCUtil::getThumbnailMaxSize() (GENERATE_THUMB_IMAGE_ERROR), the personal workspace is not forbidden
 // (CLOUD_PERSONAL_WORKSPACE_FORBID) and the size is below the free cloud space
 // (CLOUD_SPACE_NOT_ENOUGH). The cloud space comes from the proxy's storage query; success is
 // reported without progress.

@@ -132,6 +132,42 @@ TEST_F(UgcFileCheckActionTest, ChecksExistenceSizeLimitWorkspaceAndFreeSpaceInTh
     }
 }
 
+TEST_F(UgcFileCheckActionTest, AThumbnailOverTheLimitFailsEveryTypeBeforeTheStorageQuery)
+{
+    // Thumbnails go out after the resource, so the limit must hold before anything is sent.
+    const QString big = fileOfSize(kTenMiB + 1);
+    const QString fits = fileOfSize(kTenMiB);
+    const struct {
+        KUgcEnum::KUgcResourceType type;
+        QStringList thumbs;
+        int failure; // 0: success
+    } cases[] = {
+        { KUgcEnum::VIDEO, { fits, big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::AUDIO, { big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::FONT, { big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::SLIDE, { big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::PICTURE, { big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::TABLE, { big }, KUgcEnum::GENERATE_THUMB_IMAGE_ERROR },
+        { KUgcEnum::VIDEO, { fits }, 0 },
+        // A template sends no thumbnails.
+        { KUgcEnum::TEMPLATE, { big }, 0 },
+    };
+    const QString resource = fileOfSize(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.thumbs.size());
+        control::clearCloudFiles();
+        calls.clear();
+        const std::unique_ptr<KUgcResourceFileCheckAction> step = makeStep(resource);
+        record->resType = c.type;
+        record->localThumbFilePaths = c.thumbs;
+        step->exec();
+        ASSERT_TRUE(pivratest::waitFor([this]() { return !calls.isEmpty(); }));
+        const QString expected = c.failure ? QStringLiteral("failure:%1").arg(c.failure) : QStringLiteral("success");
+        EXPECT_EQ(calls, QStringList({ expected }));
+        EXPECT_EQ(storageQueried(), c.failure == 0);
+    }
+}
+
 TEST_F(UgcFileCheckActionTest, WithoutAProxyOrARecordItFailsAtOnceWithAGeneralCode)
 {
     const QString path = fileOfSize(10);

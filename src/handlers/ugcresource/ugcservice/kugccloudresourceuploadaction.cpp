@@ -299,8 +299,12 @@ void KUgcCloudResourceUploadAction::unExec()
     if (m_undone)
         return;
     m_undone = true;
-    if (cloudFileProxy)
-        m_groupId = cloudFileProxy->corpSpecialGroupId();
+    // The group may read empty by now (the user signed out): the one read at exec still names it.
+    if (cloudFileProxy) {
+        const QString groupId = cloudFileProxy->corpSpecialGroupId();
+        if (!groupId.isEmpty())
+            m_groupId = groupId;
+    }
     // The rollback outlives the task that undoes the step.
     setParent(nullptr);
     uploading = false;

@@ -476,6 +476,8 @@ TEST_F(UgcCloudUploadActionTest, UndoAfterSuccessDeletesTheFileOnceAndOutlivesTh
     EXPECT_TRUE(server.requestsTo(kUploadPath).value(1).body.contains("\"parentid\": 9007199254740993"));
 
     cloud().setRule(StoreStubCloud::RollbackDelete, delayRule(300));
+    // Signed out by now: the group read at the upload still names the file's place.
+    control::setCorpSpecialGroupId(QString());
     step->unExec();
     step->unExec(); // a second undo sends no second delete
     EXPECT_EQ(step->parent(), nullptr);

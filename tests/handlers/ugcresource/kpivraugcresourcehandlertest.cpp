@@ -318,6 +318,10 @@ TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
     temporary.write("temporary");
     temporary.close();
     const QString tempFile = temporary.fileName();
+    // A relative name of a file in an allowed folder: it would name it only through the working folder.
+    write(allowed + "/relative.png", "relative");
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(allowed));
 
     QStringList refused = { secret, allowed + "/../outside/secret.png", allowed + "/out.png", allowed,
         allowed + "/null.png", allowed + "/pipe.png", allowed + "/missing.png", tempFile, "relative.png" };
@@ -341,6 +345,7 @@ TEST_F(UgcHandlerTest, PageNamedFilesMustBeTheUsersRegularFilesInAllowedFolders)
         info.insert("localThumbFilePaths", QJsonArray { thumb, path });
         EXPECT_EQ(upload(info), thumbError);
     }
+    QDir::setCurrent(workingFolder);
     EXPECT_TRUE(container.pageCallbacks().isEmpty()) << "nothing was asked or sent";
     EXPECT_TRUE(fileDialog.dialogs.isEmpty());
     EXPECT_FALSE(control::cloudEntryCalls().contains("GetCloudStorageInfo"));

@@ -130,7 +130,10 @@ QString getDownloadSavedDirPath(const KUgcResourceInfo& info)
 
 QString resolvePageUploadFile(const QString& path)
 {
-    const QString file = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    // A relative path would name whatever lies below the process's working folder.
+    if (path.isEmpty() || QFileInfo(path).isRelative())
+        return QString();
+    const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
         return QString();
     // isFile() holds only for regular files: folders, devices, pipes and sockets are refused.

@@ -34,7 +34,7 @@ PIVRA_EXPORT QString getDownloadSavedDirPath(const KUgcResourceInfo& info);
 // resolved, when it may be sent: a regular file owned by the user running the library, inside the
 // UGC folder or the system temporary folder. When the plug-in setting "ugcUploadRoots" (group
 // "kpivracommon", a list of folders) is set, its folders replace the temporary folder. Empty for
-// anything else: a folder, a device, a missing file, a link that leads out.
+// anything else: a relative path, a folder, a device, a missing file, a link that leads out.
 QString resolvePageUploadFile(const QString& path);
 
 // "storage/pivraresource/ugc/<type key>/<ms since epoch>": the object-storage key prefix of

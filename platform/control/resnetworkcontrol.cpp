@@ -2,6 +2,8 @@
 
 #include "control/recordlist.h"
 
+#include <atomic>
+
 namespace control {
 namespace {
 
@@ -9,6 +11,12 @@ RecordList<SdkDownload>& downloads()
 {
     static RecordList<SdkDownload> list;
     return list;
+}
+
+std::atomic<int>& endedDownloads()
+{
+    static std::atomic<int> count { 0 };
+    return count;
 }
 
 RecordList<SdkUpload>& uploads()
@@ -29,9 +37,20 @@ QList<SdkDownload> sdkDownloads()
     return downloads().all();
 }
 
+void recordSdkDownloadEnd()
+{
+    ++endedDownloads();
+}
+
+int sdkDownloadsEnded()
+{
+    return endedDownloads();
+}
+
 void clearSdkDownloads()
 {
     downloads().clear();
+    endedDownloads() = 0;
 }
 
 void recordSdkUpload(const SdkUpload& upload)

@@ -26,6 +26,10 @@ struct SdkUpload {
 
 void recordSdkDownload(const SdkDownload& download);
 QList<SdkDownload> sdkDownloads();
+// Downloads whose transfer ended and whose success or failure callback has returned.
+void recordSdkDownloadEnd();
+int sdkDownloadsEnded();
+// Clears the downloads and the count of ended ones.
 void clearSdkDownloads();
 void recordSdkUpload(const SdkUpload& upload);
 QList<SdkUpload> sdkUploads();

@@ -93,6 +93,8 @@ QString KPivraResNetworkSDK::startDownload(const kpivraresnetwork::DownloadArgs&
         if (onSuccess)
             onSuccess(taskId, info);
     });
+    // Connected after the handler above, so it runs once that handler's callback has returned.
+    connect(reply, &QNetworkReply::finished, this, []() { control::recordSdkDownloadEnd(); });
     return taskId;
 }
 

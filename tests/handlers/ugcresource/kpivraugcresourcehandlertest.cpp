@@ -4,6 +4,7 @@
 #include "control/kpivrabasecontrol.h"
 #include "control/kpivracorelitecontrol.h"
 #include "control/recorder.h"
+#include "control/resnetworkcontrol.h"
 #include "handlers/ugcresource/ugcservice/kpivraresourceugcservice.h"
 #include "handlers/ugcresource/ugcservice/kugccloudresourceuploadaction.h"
 #include "handlers/ugcresource/ugcservice/kugcservicetask.h"
@@ -783,7 +784,9 @@ TEST_F(UgcHandlerTest, CancelOfADownloadEndsItWithoutEventsOrAFile)
     const int sent = container.pageCallbacks().size();
     cloud().release(StoreStubCloud::Download);
     EXPECT_TRUE(noTaskLeft());
-    pivratest::waitFor([] { return false; }, 300);
+    // The transfer goes on without its task: once it has ended, no file of it may be left.
+    ASSERT_TRUE(pivratest::waitFor([] { return control::sdkDownloadsEnded() == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(container.pageCallbacks().size(), sent);
     EXPECT_TRUE(api->inserted.isEmpty());
     EXPECT_TRUE(api->published.isEmpty());

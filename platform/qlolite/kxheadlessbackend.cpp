@@ -20,9 +20,7 @@ void KxHeadlessBackend::sendToPage(const KxPageMessage&) { }
 
 void KxHeadlessBackend::loadUrl(const QUrl& url)
 {
-    ++m_document;
-    if (m_container)
-        m_container->reportDocumentEnded();
+    startDocument();
     m_url = url;
     m_errorMessage.clear();
     if (auto* browser = qobject_cast<KxHeadlessBrowserWidget*>(m_browser.data()))
@@ -49,11 +47,18 @@ void KxHeadlessBackend::createBrowser(const KxBrowserSettings& settings)
 {
     if (!m_browser)
         m_browser = new KxHeadlessBrowserWidget(m_container);
-    ++m_document;
+    startDocument();
     m_url = settings.url;
     m_errorMessage.clear();
     static_cast<KxHeadlessBrowserWidget*>(m_browser.data())->setUrl(m_url);
     scheduleLoadReport(true);
+}
+
+void KxHeadlessBackend::startDocument()
+{
+    ++m_document;
+    if (m_container)
+        m_container->reportDocumentEnded();
 }
 
 void KxHeadlessBackend::setCookie(const QUrl&, const QNetworkCookie& cookie, std::function<void(bool)> done)

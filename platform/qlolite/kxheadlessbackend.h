@@ -30,6 +30,8 @@ public:
     QList<QNetworkCookie> cookies() const;
 
 private:
+    // The document shown so far ends; the next one is counted.
+    void startDocument();
     void scheduleLoadReport(bool reportCreation);
 
     KxWebViewContainer* m_container;

@@ -338,6 +338,12 @@ STORESTUB_ENDPOINTS(httpexchange)
         res.status = code;
         res.set_content("error page " + std::to_string(code), "application/octet-stream");
     });
+    // Navigations that leave the page shown: no content, and a file to save.
+    http.Get("/http/nocontent", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    http.Get("/http/attachment", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Disposition", "attachment; filename=\"file.bin\"");
+        res.set_content("file", "application/octet-stream");
+    });
     http.Get("/http/deflate", [](const httplib::Request& req, httplib::Response& res) {
         const std::string mode = req.has_param("mode") ? req.get_param_value("mode") : std::string("zlib");
         const QByteArray plain = storestub::jsonLikeText(storestub::boundedParam(req, "size", 1000, 64 << 20));

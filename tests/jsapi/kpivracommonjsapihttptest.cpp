@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -521,6 +522,11 @@ TEST_F(JsApiHttpTest, AllStreamsOfAPageEndWhenThePageOrItsObjectGoes)
     };
     const Case cases[] = {
         { "navigation", [this] { container.loadURL(QUrl(QStringLiteral("https://other.example.com/"))); } },
+        { "new browser",
+            [this] {
+                container.createBrowser(
+                    QStringLiteral("https://other.example.com/"), 0, 0, QNetworkProxy(), QString(), QString());
+            } },
         { "object deleted", [this] { delete api.data(); } },
     };
     // As many as the network manager connects to one host at a time.

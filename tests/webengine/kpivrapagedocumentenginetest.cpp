@@ -1,3 +1,4 @@
+#include "control/eventstreamcontrol.h"
 #include "control/kpivrabasecontrol.h"
 #include "control/recorder.h"
 #include "control/resourcehandlercontrol.h"
@@ -6,6 +7,7 @@
 #include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "qlolite/webengine/kxwebenginebackend.h"
+#include "storestub/httpexchangeendpoints.h"
 #include "storestub/storestubserver.h"
 #include "support/stubjsapi.h"
 #include "support/testenvironment.h"
@@ -19,6 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -111,6 +114,15 @@ Promise.all(calls).then(function (answers) {
 </script></head><body>page</body></html>
 )";
 
+// A page that opens an event stream and leaves or reads it when the test says so.
+const char kStreamPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><script>
+window.app = { onEvents: function (events) { pivra.call('report', { stage: 'events', events: events }); } };
+window.leave = function (url) { location.href = url; };
+window.readStream = function (id) { pivra.call('sseRead', { session_id: id }, 'app.onEvents'); };
+pivra.call('ssePost', { url: new URLSearchParams(location.search).get('stream') });
+</script></head><body>stream</body></html>
+)";
+
 class PageDocumentEngineTest : public testing::Test {
 protected:
     void SetUp() override
@@ -133,6 +145,10 @@ protected:
         ASSERT_TRUE(replies.open(QIODevice::WriteOnly));
         replies.write(kRepliesPage);
         replies.close();
+        QFile stream(QDir(folder.path()).filePath(QStringLiteral("stream.html")));
+        ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+        stream.write(kStreamPage);
+        stream.close();
         for (storestub::StoreStubServer* server : { &first, &second }) {
             ASSERT_TRUE(server->mount(QStringLiteral("/pages"), folder.path()));
             ASSERT_TRUE(server->start());
@@ -159,6 +175,11 @@ protected:
     int droppedMessages() const
     {
         return control::findLogLines(QStringLiteral("KxWebViewContainer"), QStringLiteral("gone dropped")).size();
+    }
+
+    void runScript(const QString& script) const
+    {
+        static_cast<KxWebEngineBackend*>(container->backend())->page()->runJavaScript(script);
     }
 
     QTemporaryDir folder;
@@ -219,6 +240,46 @@ TEST_F(PageDocumentEngineTest, RepliesToAnotherDocumentsCallsAreLeftAlone)
     EXPECT_EQ(report.value("answers").toInt(), 30);
     EXPECT_EQ(report.value("first").toObject().value("errormsg"), "not support.") << "the page's own answer";
     EXPECT_EQ(report.value("errors").toArray(), QJsonArray()) << QJsonDocument(report).toJson().toStdString();
+}
+
+TEST_F(PageDocumentEngineTest, StreamsStayOpenWhileTheirDocumentStays)
+{
+    control::clearEventStreams();
+    int loads = 0;
+    QObject::connect(container.get(), &KxWebViewContainer::loadFinished, container.get(), [&loads] { ++loads; });
+    QUrl page(first.url(QStringLiteral("/pages/stream.html")));
+    page.setQuery(QStringLiteral("stream=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(first.url(QStringLiteral("/sse/stream?endless=1")))));
+    container->resize(320, 200);
+    container->show();
+
+    // Following these links leaves the page where it is.
+    const char* const stays[] = { "/http/nocontent", "/http/attachment" };
+    QStringList opened;
+    for (const char* path : stays) {
+        container->loadURL(page);
+        ASSERT_TRUE(
+            pivratest::waitFor([&] { return control::eventStreamOpens().size() == opened.size() + 1; }, kTimeoutMs));
+        // The stream of the page shown before went with it.
+        EXPECT_EQ(control::eventStreamCloses(), opened) << path;
+        opened << control::eventStreamOpens().last().sessionId;
+        ASSERT_TRUE(pivratest::waitFor([] { return storestub::servedEventStreams() == 1; }, kTimeoutMs)) << path;
+
+        const int loadsBefore = loads;
+        runScript(QStringLiteral("leave('%1')").arg(first.url(QString::fromLatin1(path))));
+        ASSERT_TRUE(pivratest::waitFor([&] { return loads > loadsBefore; }, kTimeoutMs)) << path;
+        const int events = reportsAt("events").size();
+        runScript(QStringLiteral("readStream('%1')").arg(opened.last()));
+        ASSERT_TRUE(pivratest::waitFor([&] { return reportsAt("events").size() > events; }, kTimeoutMs)) << path;
+        EXPECT_FALSE(reportsAt("events").last().value("events").toObject().value("data").toArray().isEmpty()) << path;
+        EXPECT_EQ(control::eventStreamCloses().size(), opened.size() - 1) << path;
+        EXPECT_EQ(storestub::servedEventStreams(), 1) << path;
+    }
+
+    // A link to another page ends the stream.
+    runScript(QStringLiteral("leave('%1')").arg(second.url(QStringLiteral("/pages/page.html?hops=0"))));
+    ASSERT_TRUE(pivratest::waitFor([] { return storestub::servedEventStreams() == 0; }, kTimeoutMs));
+    EXPECT_EQ(control::eventStreamCloses(), opened);
 }
 
 } // namespace

@@ -331,9 +331,13 @@ void KxWebEngineBackend::documentReady(const QString& token)
     }
     if (token == m_token && m_pageReady)
         return;
+    // Another document connects: the one before is gone, whether or not it said so when it left.
+    const bool replaced = !m_token.isEmpty() && token != m_token;
     m_token = token;
     m_pageReady = true;
     m_loadPending = false;
+    if (replaced)
+        m_container->reportDocumentEnded();
     deliverQueued();
     emit pageConnected();
 }
@@ -356,15 +360,17 @@ void KxWebEngineBackend::deliverQueued()
 void KxWebEngineBackend::onLoadStarted()
 {
     // The page navigates by itself (a link, a script, a reload): until a document connects,
-    // what is sent is for the one that is going.
+    // what is sent waits. The document itself may stay (an answer without content, a download).
     if (!m_loadPending)
         endReadiness();
 }
 
 void KxWebEngineBackend::documentGone(const QString& token)
 {
-    if (!token.isEmpty() && token == m_token)
-        endReadiness();
+    if (token.isEmpty() || token != m_token)
+        return;
+    endReadiness();
+    m_container->reportDocumentEnded();
 }
 
 void KxWebEngineBackend::endReadiness()
@@ -373,5 +379,4 @@ void KxWebEngineBackend::endReadiness()
         return;
     m_pageReady = false;
     emit pageDisconnected();
-    m_container->reportDocumentEnded();
 }

@@ -13,6 +13,7 @@
 #include "jsapi/pageanswer.h"
 #include "qlolite/jsconstants.h"
 #include "qlolite/jsonhelper.h"
+#include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 
 #include <QJsonDocument>
@@ -127,7 +128,7 @@ QWidget* KPivraCommonJsApi::hostWidget() const
 
 void KPivraCommonJsApi::ensureNotifyJsActionAndData(const QString& action, const QString& data)
 {
-    if (!pushUIEventHandler.isEmpty())
+    if (hasPushHandler())
         notifyJsActionAndDataObject(action, data);
     else
         pendingPushes.append({ action, data });
@@ -139,10 +140,30 @@ void KPivraCommonJsApi::notifyJsActionAndDataObject(const QString& action, const
     QJsonObject message;
     message.insert(QStringLiteral("action"), action);
     message.insert(QStringLiteral("params"), doc.isObject() ? doc.object() : QJsonObject());
-    if (pushUIEventHandler.isEmpty())
+    if (!hasPushHandler())
         return;
     const DocumentScope scope(this, m_pushDocument);
     callbackToJS(pushUIEventHandler, JsonHelper::convertQJsonToString(message), true);
+}
+
+bool KPivraCommonJsApi::hasPushHandler()
+{
+    if (pushUIEventHandler.isEmpty())
+        return false;
+    const KxWebViewContainer* container = webViewContainer();
+    if (container && !m_pushDocument.isEmpty() && m_pushDocument != container->currentDocument()) {
+        forgetPushHandler();
+        return false;
+    }
+    return true;
+}
+
+void KPivraCommonJsApi::forgetPushHandler()
+{
+    // Pushes wait for the next document to register its own function.
+    pushHandlerRegistered = false;
+    pushUIEventHandler.clear();
+    m_pushDocument.clear();
 }
 
 void KPivraCommonJsApi::notifyCallback(const QString& callback, const QVariantMap& map)
@@ -215,6 +236,9 @@ void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
     pushHandlerRegistered = true;
     pushUIEventHandler = handler;
     m_pushDocument = ctx.document();
+    if (KxWebViewContainer* container = webViewContainer())
+        connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::forgetPushHandler,
+            Qt::UniqueConnection);
     registDone();
 }
 

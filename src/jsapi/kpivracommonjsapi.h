@@ -186,6 +186,9 @@ protected:
 
 private:
     void forwardToHoverHandler(const char* method, KxWebViewJSContext& ctx);
+    // True when a push function is registered by the document shown; one of another document is forgotten.
+    bool hasPushHandler();
+    void forgetPushHandler();
     // Forgets the document of a download once neither kind of download keeps its task id.
     void forgetTaskDocument(const QString& taskId);
 

@@ -462,8 +462,7 @@ void KPivraCommonJsApi::onFpcCombConfigNotify(qint64, qint64 moduleGroupId)
         return;
     const int group = static_cast<int>(moduleGroupId);
     IKPivraCoreLite* coreLite = getPivraCoreLite();
-    if (!watchedFpcGroups.contains(group) || !coreLite || !coreLite->isFpcCombConfigReady()
-        || pushUIEventHandler.isEmpty())
+    if (!watchedFpcGroups.contains(group) || !coreLite || !coreLite->isFpcCombConfigReady() || !hasPushHandler())
         return;
     const QJsonObject config = coreLite->fpcCombConfig(group);
     if (config.isEmpty())

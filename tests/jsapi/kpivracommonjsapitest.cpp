@@ -19,6 +19,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <thread>
@@ -241,6 +242,20 @@ TEST_F(CommonJsApiTest, PushNamesThePageCannotBeCalledByAreRefusedAndTheQueueWai
     call(QStringLiteral("registPushUIEventHandler"), QStringLiteral("{\"handler\":\"app.onPush\"}"));
     ASSERT_EQ(callbacksTo(QStringLiteral("app.onPush")).size(), 1);
     EXPECT_EQ(parse(callbacksTo(QStringLiteral("app.onPush"))[0].payload).value("action").toString(), "queued");
+}
+
+TEST_F(CommonJsApiTest, PushesAfterANavigationWaitForTheNextPagesFunction)
+{
+    call(QStringLiteral("registPushUIEventHandler"), QStringLiteral("{\"handler\":\"app.old\"}"));
+    container.loadURL(QUrl(QStringLiteral("https://other.example.com/")));
+    api->ensureNotifyJsActionAndData(QStringLiteral("moved"), QStringLiteral("{}"));
+    EXPECT_TRUE(container.pageCallbacks().isEmpty());
+
+    call(QStringLiteral("registPushUIEventHandler"), QStringLiteral("{\"handler\":\"app.new\"}"));
+    ASSERT_EQ(callbacksTo(QStringLiteral("app.new")).size(), 1);
+    EXPECT_EQ(parse(callbacksTo(QStringLiteral("app.new"))[0].payload).value("action").toString(), "moved");
+    EXPECT_EQ(callbacksTo(QStringLiteral("app.new"))[0].document, container.currentDocument());
+    EXPECT_TRUE(callbacksTo(QStringLiteral("app.old")).isEmpty());
 }
 
 TEST_F(CommonJsApiTest, DirectNotificationWithoutPushFunctionIsDropped)

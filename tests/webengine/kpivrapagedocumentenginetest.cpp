@@ -212,9 +212,10 @@ TEST_F(PageDocumentEngineTest, LateAnswersOfAPageThatIsGoneReachNoOtherPage)
     control::emitBatchDownloadProgress(task, 50);
     control::emitBatchDownloadSuccess(task);
     ASSERT_TRUE(control::answerUserInfoQuery(0, QStringLiteral("logged_in")));
+    // The push waits for a page that registers a function of its own; this one registers none.
     api->ensureNotifyJsActionAndData(QStringLiteral("notice"), QStringLiteral("{}"));
-    // The slow answer is the last of the five.
-    ASSERT_TRUE(pivratest::waitFor([&] { return droppedMessages() >= 5 || !reportsAt("got").isEmpty(); }, kTimeoutMs));
+    // The slow answer is the last of the four.
+    ASSERT_TRUE(pivratest::waitFor([&] { return droppedMessages() >= 4 || !reportsAt("got").isEmpty(); }, kTimeoutMs));
     EXPECT_EQ(reportsAt("got"), QList<QJsonObject>());
     api->callbackToJS(QStringLiteral("app.finish"), QStringLiteral("null"));
     ASSERT_TRUE(pivratest::waitFor([&] { return !reportsAt("done").isEmpty(); }, kTimeoutMs));
@@ -226,7 +227,7 @@ TEST_F(PageDocumentEngineTest, LateAnswersOfAPageThatIsGoneReachNoOtherPage)
         EXPECT_EQ(r.value("errors").toArray(), QJsonArray()) << QJsonDocument(r).toJson().toStdString();
         EXPECT_EQ(r.value("got").toArray(), QJsonArray()) << QJsonDocument(r).toJson().toStdString();
     }
-    EXPECT_EQ(droppedMessages(), 5);
+    EXPECT_EQ(droppedMessages(), 4);
 }
 
 TEST_F(PageDocumentEngineTest, RepliesToAnotherDocumentsCallsAreLeftAlone)

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace pivra {
@@ -29,8 +30,14 @@ public:
         m_posters.push_back(poster);
         if (m_running)
             return;
-        m_running = true;
-        std::thread([this] { run(); }).detach();
+        // The new thread waits for the lock, so it sees m_running set.
+        try {
+            std::thread([this] { run(); }).detach();
+            m_running = true;
+        } catch (const std::system_error&) {
+            // No thread to be had now (threads or descriptors run out): the poster stays queued
+            // and the next reap tries again.
+        }
     }
 
 private:

@@ -444,9 +444,12 @@ void KPivraCommonJsApi::sseRead(KxWebViewJSContext& ctx)
         return;
     QPointer<KPivraCommonJsApi> self(this);
     const QString document = callDocument();
-    network->readEventStream(sessionId, [self, callback, document](const QVariantMap& events) {
+    network->readEventStream(sessionId, [self, sessionId, callback, document](const QVariantMap& events) {
         if (!self)
             return;
+        // A stream that ended by itself and told the page so needs no closing.
+        if (events.value(QStringLiteral("end")).toBool())
+            self->m_eventStreams.removeAll(sessionId);
         const DocumentScope scope(self, document);
         self->callbackToJS(callback, JsonHelper::variantMapSerialize(events), true);
     });

@@ -561,6 +561,27 @@ TEST_F(JsApiHttpTest, AllStreamsOfAPageEndWhenThePageOrItsObjectGoes)
     EXPECT_FALSE(callbacksTo(QStringLiteral("onEvents")).isEmpty());
 }
 
+TEST_F(JsApiHttpTest, AStreamWhoseEndThePageReadIsNotKeptForClosing)
+{
+    control::clearEventStreams();
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject opened = parse(container.callFromPage(
+            QStringLiteral("ssePost"), json(QJsonObject { { "url", server.url(QStringLiteral("/sse/stream")) } })));
+        ids.append(opened.value("session_id").toString());
+    }
+    // The page reads the first to its end; the second ends unread.
+    const auto ended = [this] {
+        const QList<KxPageMessage> batches = callbacksTo(QStringLiteral("onEvents"));
+        return !batches.isEmpty() && parse(batches.last().payload).value("end").toBool();
+    };
+    container.callFromPage(
+        QStringLiteral("sseRead"), json(QJsonObject { { "session_id", ids.first() } }), QStringLiteral("onEvents"));
+    ASSERT_TRUE(waitFor(ended));
+    container.loadURL(QUrl(QStringLiteral("https://other.example.com/")));
+    EXPECT_EQ(control::eventStreamCloses(), QStringList { ids.last() });
+}
+
 TEST_F(JsApiHttpTest, TheStandInEndsUnansweredStreamsAtTheirLimitAndForgetsEndedOnes)
 {
     // Takes connections and never answers.

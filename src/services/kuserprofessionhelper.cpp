@@ -47,14 +47,15 @@ bool inRefusalBackoff(qint64 refusedAt)
     return refusedAt >= 0 && refusedAt <= now && now < refusedAt + kRefusalBackoffMs;
 }
 
-FetchraTask* startQuery(const QString& url)
+// The task is the helper's child, so a query still running goes with the helper.
+FetchraTask* startQuery(const QString& url, QObject* owner)
 {
     FetchraParams params;
     params.setUrl(url);
     params.setOperation(5);
     params.setPriority(2);
     const TASKID id = FetchraMgr::defaultInstance()->createTask(params);
-    auto* task = new FetchraTask;
+    auto* task = new FetchraTask(owner);
     task->attach(id, nullptr);
     return task;
 }
@@ -163,7 +164,7 @@ void KUserProfessionHelper::queryUserProfession()
     const QString url = QStringLiteral(
         "%1/proxy/pivra/partner.php/api/startup/v2/pro_recommend/profession_v2?cv=tag_group&rmsp=%2&%3")
                             .arg(KPivraUtils::domainUrl(QStringLiteral("pivraapivym")), rmsp, hdidPart);
-    FetchraTask* task = startQuery(url);
+    FetchraTask* task = startQuery(url, this);
     connect(task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryInfoSuccess(TASKID, const QString&)));
     connect(task, SIGNAL(onError(TASKID, FetchraErrorInfo)), this, SLOT(onQueryInfoError(TASKID, FetchraErrorInfo)));
     m_professionQueryRunning = true;
@@ -187,7 +188,7 @@ void KUserProfessionHelper::queryGroupMatch(const QString& key)
         + QStringLiteral("/profession/v1/index_v2?rmsp=%1&uuid=%2&hdid=%3&guid=%4&include=%5")
               .arg(rmsp, KDcInfoCDetail::getUuid(), hdid, KDcInfoCDetail::getGuid(),
                   QString::fromLatin1(QUrl::toPercentEncoding(key)));
-    FetchraTask* task = startQuery(url);
+    FetchraTask* task = startQuery(url, this);
     connect(
         task, SIGNAL(onSuccess(TASKID, const QString&)), this, SLOT(onQueryGroupMatchSuccess(TASKID, const QString&)));
     connect(

@@ -76,6 +76,8 @@ build_consumer build
 if [ "${CI:-}" = "true" ] || [ "${PIVRA_SANITIZE:-}" = "1" ]; then
   # The browser engine does not run under the sanitizers; its tests run in the first build.
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DPIVRA_SANITIZE=ON -DPIVRA_WEBENGINE=OFF -DPIVRA_BENCHMARKS=OFF
+  # Whole programs too: what one case leaves running shows up as a leak only at the program's end.
+  run_programs_whole build-asan
 fi
 
 if [ "${CI:-}" = "true" ] || [ "${PIVRA_FUZZ:-}" = "1" ]; then

@@ -101,11 +101,9 @@ void KUgcPicturePrepareAction::exec()
         return;
     }
     // Thumbnails the record brought are sent later: one too large fails here, before anything is sent.
-    for (const QString& path : qAsConst(resInfo->localThumbFilePaths)) {
-        if (UGCUtil::isThumbnailTooLarge(path)) {
-            reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
-            return;
-        }
+    if (UGCUtil::anyThumbnailTooLarge(resInfo->localThumbFilePaths)) {
+        reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
+        return;
     }
     const QString format = ownThumbFormat();
     if (resInfo->suffix.toLower() != format) {

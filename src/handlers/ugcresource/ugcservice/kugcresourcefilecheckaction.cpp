@@ -17,13 +17,7 @@ constexpr qint64 kDefaultSizeLimit = 10485760;
 // the limit must fail the upload before anything is sent. Templates send none.
 bool hasThumbnailOverLimit(const KUgcResourceInfo& info)
 {
-    if (info.resType == KUgcEnum::TEMPLATE)
-        return false;
-    for (const QString& path : info.localThumbFilePaths) {
-        if (UGCUtil::isThumbnailTooLarge(path))
-            return true;
-    }
-    return false;
+    return info.resType != KUgcEnum::TEMPLATE && UGCUtil::anyThumbnailTooLarge(info.localThumbFilePaths);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -326,6 +327,13 @@ qint64 getThumbnailMaxSize()
 bool isThumbnailTooLarge(const QString& path)
 {
     return QFileInfo(path).size() > getThumbnailMaxSize();
+}
+
+bool anyThumbnailTooLarge(const QStringList& paths)
+{
+    const qint64 limit = getThumbnailMaxSize();
+    return std::any_of(
+        paths.cbegin(), paths.cend(), [limit](const QString& path) { return QFileInfo(path).size() > limit; });
 }
 
 QImage getScaledImageFromFile(const QString& path, int side)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -39,6 +40,8 @@ bool readCommonSetting(const QString& key, QVariant& value);
 qint64 getThumbnailMaxSize();
 // Whether the file at path is larger than getThumbnailMaxSize() (only its size is read).
 bool isThumbnailTooLarge(const QString& path);
+// Whether any file of paths is larger than getThumbnailMaxSize() (only their sizes are read).
+bool anyThumbnailTooLarge(const QStringList& paths);
 
 // The picture at path, decoded by its content and scaled down to fit side x side (aspect ratio kept)
 // when it is larger; a null image when it cannot be read or side is not positive. The picture's

@@ -20,9 +20,12 @@ void KUgcGeneralPrepareAction::exec()
     }
     // The page names these files and the thumbnail upload sends them out: only pictures of a bounded
     // size may go, found out here before the resource itself is sent.
+    if (UGCUtil::anyThumbnailTooLarge(resInfo->localThumbFilePaths)) {
+        reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
+        return;
+    }
     for (const QString& path : qAsConst(resInfo->localThumbFilePaths)) {
-        if (!QFileInfo(path).isFile() || UGCUtil::isThumbnailTooLarge(path)
-            || UGCUtil::imageFormatFromContent(path).isEmpty()) {
+        if (!QFileInfo(path).isFile() || UGCUtil::imageFormatFromContent(path).isEmpty()) {
             reportFailure(KUgcEnum::GENERATE_THUMB_IMAGE_ERROR);
             return;
         }

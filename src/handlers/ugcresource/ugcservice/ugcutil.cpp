@@ -324,11 +324,6 @@ qint64 getThumbnailMaxSize()
     return ok && value >= 0 ? value : kDefaultThumbnailMaxSize;
 }
 
-bool isThumbnailTooLarge(const QString& path)
-{
-    return QFileInfo(path).size() > getThumbnailMaxSize();
-}
-
 bool anyThumbnailTooLarge(const QStringList& paths)
 {
     const qint64 limit = getThumbnailMaxSize();

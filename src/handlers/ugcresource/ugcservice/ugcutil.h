@@ -38,8 +38,6 @@ bool readCommonSetting(const QString& key, QVariant& value);
 // Largest thumbnail file the upload reads and sends, in bytes: the plug-in setting
 // "ugcThumbnailMaxSize" (group "kpivracommon"), 10 MiB when it is not set.
 qint64 getThumbnailMaxSize();
-// Whether the file at path is larger than getThumbnailMaxSize() (only its size is read).
-bool isThumbnailTooLarge(const QString& path);
 // Whether any file of paths is larger than getThumbnailMaxSize() (only their sizes are read).
 bool anyThumbnailTooLarge(const QStringList& paths);
 

@@ -7,7 +7,8 @@
 #include <optional>
 
 // Hooks through which the library's own tests steer it. Not installed and not exported: only the
-// tests, which link the library's objects, reach them; the library never calls them.
+// tests, which link the library's build with every symbol visible, reach them; the library never
+// calls them.
 namespace pivra::testhooks {
 
 // Runs every reset registered with KProcessState, so that process-wide caches and flags forget

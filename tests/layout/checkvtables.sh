@@ -27,12 +27,14 @@ slots() {
 # The blocks of the classes named (lines without indent) in LIST, in LIST's order.
 wanted() {
   local all=$1
+  local block
   grep -v '^ ' "$list" | grep -v '^#' | while read -r cls; do
-    if ! awk -v c="$cls" '$0 == c { found = 1; print; next } /^[^ ]/ { found = 0 } found' <<<"$all" | grep -q .; then
+    block=$(awk -v c="$cls" '$0 == c { found = 1; print; next } /^[^ ]/ { found = 0 } found' <<<"$all")
+    if [ -n "$block" ]; then
+      echo "$block"
+    else
       echo "$cls"
       echo "  missing from the dump"
-    else
-      awk -v c="$cls" '$0 == c { found = 1; print; next } /^[^ ]/ { found = 0 } found' <<<"$all"
     fi
   done
 }

@@ -50,6 +50,11 @@ KPivraCommonJsApi::KPivraCommonJsApi(KxWebViewContainer* container, QWidget* hos
     , m_hostWidget(host)
 {
     registerMetaTypesOnce();
+    // What a document set up ends with it: its push function and the event streams it opened.
+    if (container) {
+        connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::forgetPushHandler);
+        connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::closeEventStreams);
+    }
     if (KCoreApplication* app = KCoreApplication::instance()) {
         if (KUserInfoNotifier* notifier = app->userInfoNotifier())
             connect(notifier, &KUserInfoNotifier::userInfoChange, this, &KPivraCommonJsApi::onUserInfoChange);
@@ -236,9 +241,6 @@ void KPivraCommonJsApi::registPushUIEventHandler(KxWebViewJSContext& ctx)
     pushHandlerRegistered = true;
     pushUIEventHandler = handler;
     m_pushDocument = ctx.document();
-    if (KxWebViewContainer* container = webViewContainer())
-        connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::forgetPushHandler,
-            Qt::UniqueConnection);
     registDone();
 }
 

@@ -103,10 +103,8 @@ class PageThemeProperties {
 public:
     static PageThemeProperties& instance()
     {
-        static PageThemeProperties properties;
-        [[maybe_unused]] static const bool resetRegistered
-            = (KProcessState::registerReset([] { properties.m_added.clear(); }), true);
-        return properties;
+        static KProcessValue<PageThemeProperties> properties;
+        return *properties;
     }
 
     // Sets the property; false, with nothing stored, when it would be one name too many.

@@ -13,7 +13,6 @@
 #include "qlolite/kaesencrypt.h"
 #include "qlolite/krsaencrypt.h"
 #include "qlolite/kxloggerlite.h"
-#include "qlolite/kxwebviewcontainer.h"
 #include "qlolite/kxwebviewjscontext.h"
 #include "services/kpivracommonhttpaccess.h"
 #include "services/kpivrahttpsettings.h"
@@ -425,9 +424,6 @@ void KPivraCommonJsApi::ssePost(KxWebViewJSContext& ctx)
         answer.insert(QStringLiteral("session_id"), sessionId);
         // The page's streams end with its document, whether or not it closes them itself.
         m_eventStreams.append(sessionId);
-        if (KxWebViewContainer* container = webViewContainer())
-            connect(container, &KxWebViewContainer::documentEnded, this, &KPivraCommonJsApi::closeEventStreams,
-                Qt::UniqueConnection);
     }
     setResult(ctx, answer);
 }
